@@ -1,0 +1,83 @@
+// Runs the benchmarks, then prints for every operation the throughput of the
+// core against each other implementation, e.g.
+//   gost3411_1MiB: core/botan = 2.7x, core/openssl = 3.4x
+// Benchmarks are named <operation>:<implementation>.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  // Tabular counters; colours only on a terminal.
+  RatioReporter()
+      : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      // With repetitions, the mean stands for the benchmark.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
+      const auto rate = run.counters.find("bytes_per_second");
+      if (rate == run.counters.end()) continue;
+      const std::string& name = run.run_name.function_name;
+      const std::size_t colon = name.rfind(':');
+      if (colon == std::string::npos) continue;
+      Entry& entry = rates_[name.substr(0, colon)][name.substr(colon + 1)];
+      if (run.run_type == Run::RT_Aggregate || !entry.from_mean) {
+        entry.rate = rate->second.value;
+        entry.from_mean = run.run_type == Run::RT_Aggregate;
+      }
+    }
+  }
+
+  void PrintRatios() const {
+    bool header = false;
+    for (const auto& [operation, by_implementation] : rates_) {
+      const auto core = by_implementation.find("core");
+      if (core == by_implementation.end() || core->second.rate <= 0) continue;
+      std::string line;
+      for (const char* other : {"botan", "openssl"}) {
+        const auto it = by_implementation.find(other);
+        if (it == by_implementation.end() || it->second.rate <= 0) continue;
+        char part[64];
+        std::snprintf(part, sizeof part, "%score/%s = %.1fx", line.empty() ? "" : ", ", other,
+                      core->second.rate / it->second.rate);
+        line += part;
+      }
+      if (line.empty()) continue;
+      if (!header) {
+        std::printf("\nThroughput of the core against the others:\n");
+        header = true;
+      }
+      std::printf("%s: %s\n", operation.c_str(), line.c_str());
+    }
+    std::fflush(stdout);
+  }
+
+ private:
+  struct Entry {
+    double rate = 0;
+    bool from_mean = false;
+  };
+  std::map<std::string, std::map<std::string, Entry>> rates_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,35 @@
+// What every object behind a crypto-core handle shares: the validity marker
+// and, for keys, network keys and bases, the owning library context.
+#pragma once
+
+#include <cstdint>
+
+struct cr_context;
+
+constexpr std::uint32_t CR_OBJECT_VALID = 0x53F92570u;
+
+enum cr_handle_tag : std::uint32_t {
+  CR_HANDLE_FREE = 0,
+  CR_HANDLE_CONTEXT = 0x13485754u,
+  CR_HANDLE_HASH = 0x51244424u,
+  CR_HANDLE_PUBKEY = 0x33036336u,
+  CR_HANDLE_ELGKEY = 0x21236512u,
+  CR_HANDLE_NETKEY = 0x63093490u,
+  CR_HANDLE_PKBASE = 0x42935721u,
+};
+
+struct CoreObject {
+  std::uint32_t marker = CR_OBJECT_VALID;
+
+  bool valid() const { return marker == CR_OBJECT_VALID; }
+
+  // The context this object belongs to; null for hash objects, public keys
+  // and contexts themselves. cr_uninit releases the objects of its context.
+  virtual cr_context* owner() const { return nullptr; }
+
+  // Wipes the object's secrets and marker, then frees it.
+  virtual void release() = 0;
+
+ protected:
+  virtual ~CoreObject() = default;
+};

@@ -1,0 +1,123 @@
+// Hash objects through handles: cr_hash_open .. cr_hash_dup, and the type
+// query that works on any handle.
+#include <cstdint>
+
+#include "core/call_frame.h"
+#include "core/cr_api.h"
+#include "core/gost/hash_object.h"
+#include "core/handle_table.h"
+#include "core/library_state.h"
+#include "core/result_codes.h"
+#include "platform/lock.h"
+
+namespace {
+
+// Registers a new object. When the table cannot take it, the object is
+// wiped and freed and the call fails with 1: a handle of 0 must never
+// come back with a success.
+cr_result register_hash(hash_object* object, cr_handle* out) {
+  cr_handle handle;
+  {
+    platform::LockGuard guard(core::table_lock());
+    handle = core::handle_table().add(object, CR_HANDLE_HASH);
+  }
+  *out = handle;
+  if (handle == 0) {
+    hash_object_free(object);
+    return CR_ERR_NO_MEMORY;
+  }
+  return CR_OK;
+}
+
+}  // namespace
+
+extern "C" {
+
+CR_EXPORT cr_result cr_hash_open(cr_handle* hash) {
+  if (!core::library_initialised()) return CR_ERR_NOT_INIT;
+  if (hash == nullptr) return CR_ERR_PARAM;
+  *hash = 0;
+  hash_object* object = nullptr;
+  cr_result result = hash_object_create(&object);
+  if (result != CR_OK) return result;
+  return register_hash(object, hash);
+}
+
+CR_EXPORT cr_result cr_hash_calc(cr_handle hash, const void* data, int length) {
+  if (!core::library_initialised()) return CR_ERR_NOT_INIT;
+  CoreObject* found = nullptr;
+  std::uint32_t tag = 0;
+  cr_result result = core::find_object(hash, &found, &tag);
+  if (result != CR_OK) return result;
+  if (data == nullptr) return CR_ERR_PARAM;
+  if ((result = core::check_kind(found, tag, CR_HANDLE_HASH)) != CR_OK) return result;
+  return hash_object_update(static_cast<hash_object*>(found), data, length);
+}
+
+CR_EXPORT cr_result cr_hash_return(cr_handle hash, void* digest, int* size) {
+  if (!core::library_initialised()) return CR_ERR_NOT_INIT;
+  CoreObject* found = nullptr;
+  std::uint32_t tag = 0;
+  cr_result result = core::find_object(hash, &found, &tag);
+  if (result != CR_OK) return result;
+  if (digest == nullptr || size == nullptr) return CR_ERR_PARAM;
+  if ((result = core::check_kind(found, tag, CR_HANDLE_HASH)) != CR_OK) return result;
+  int given = *size;
+  *size = 32;
+  if (given < 32) return CR_ERR_BUFFER;
+  return hash_object_finish(static_cast<hash_object*>(found), static_cast<std::uint8_t*>(digest));
+}
+
+CR_EXPORT cr_result cr_hash_close(cr_handle hash) {
+  if (!core::library_initialised()) return CR_ERR_NOT_INIT;
+  hash_object* object = nullptr;
+  {
+    platform::LockGuard guard(core::table_lock());
+    std::uint32_t tag = 0;
+    CoreObject* found = core::handle_table().find(hash, &tag);
+    if (found == nullptr) return CR_ERR_HANDLE;
+    if (core::check_kind(found, tag, CR_HANDLE_HASH) != CR_OK) return CR_ERR_OBJECT;
+    core::handle_table().remove(hash);
+    object = static_cast<hash_object*>(found);
+  }
+  return hash_object_free(object);
+}
+
+CR_EXPORT cr_result cr_hash_set(cr_handle hash, const void* digest) {
+  if (!core::library_initialised()) return CR_ERR_NOT_INIT;
+  CoreObject* found = nullptr;
+  std::uint32_t tag = 0;
+  cr_result result = core::find_object(hash, &found, &tag);
+  if (result != CR_OK) return result;
+  if (digest == nullptr) return CR_ERR_PARAM;
+  // This export has always answered 39 for a handle of another kind.
+  if (core::check_kind(found, tag, CR_HANDLE_HASH) != CR_OK) return CR_ERR_NOT_INIT;
+  return hash_object_set_digest(static_cast<hash_object*>(found), static_cast<const std::uint8_t*>(digest));
+}
+
+CR_EXPORT cr_result cr_hash_dup(cr_handle hash, cr_handle* copy) {
+  if (!core::library_initialised()) return CR_ERR_NOT_INIT;
+  CoreObject* found = nullptr;
+  std::uint32_t tag = 0;
+  cr_result result = core::find_object(hash, &found, &tag);
+  if (result != CR_OK) return result;
+  if (copy == nullptr) return CR_ERR_PARAM;
+  *copy = 0;
+  if ((result = core::check_kind(found, tag, CR_HANDLE_HASH)) != CR_OK) return result;
+  hash_object* duplicate = nullptr;
+  result = hash_object_dup(static_cast<hash_object*>(found), &duplicate);
+  if (result != CR_OK) return result;
+  return register_hash(duplicate, copy);
+}
+
+CR_EXPORT cr_result cr_get_handle_type(cr_handle handle, int* tag) {
+  if (!core::library_initialised()) return CR_ERR_NOT_INIT;
+  CoreObject* found = nullptr;
+  std::uint32_t found_tag = 0;
+  cr_result result = core::find_object(handle, &found, &found_tag);
+  if (result != CR_OK) return result;
+  if (tag != nullptr) *tag = static_cast<int>(found_tag);
+  return CR_OK;
+}
+
+}  // extern "C"

@@ -1,0 +1,58 @@
+#include "core/library_state.h"
+
+#include <cstdlib>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#else
+#include <ctime>
+#endif
+
+namespace core {
+namespace {
+
+std::atomic<int> initialised_flag{0};
+
+unsigned time_stamp_seed() {
+#if defined(__x86_64__) || defined(__i386__)
+  return static_cast<unsigned>(__rdtsc());
+#else
+  return static_cast<unsigned>(std::time(nullptr));
+#endif
+}
+
+}  // namespace
+
+bool library_initialised() { return initialised_flag.load(std::memory_order_acquire) != 0; }
+
+platform::Lock& table_lock() {
+  static platform::Lock lock;
+  return lock;
+}
+
+platform::Lock& file_lock() {
+  static platform::Lock lock;
+  return lock;
+}
+
+std::atomic<cr_handle>& last_context() {
+  static std::atomic<cr_handle> handle{0};
+  return handle;
+}
+
+bool library_startup() {
+  if (library_initialised()) return true;
+  platform::LockGuard guard(table_lock());
+  if (library_initialised()) return true;
+  std::srand(time_stamp_seed());
+  file_lock();
+  last_context();
+  initialised_flag.store(1, std::memory_order_release);
+  return true;
+}
+
+void set_library_initialised_for_tests(bool initialised) {
+  initialised_flag.store(initialised ? 1 : 0, std::memory_order_release);
+}
+
+}  // namespace core

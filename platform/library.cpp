@@ -1,0 +1,123 @@
+#include "platform/library.h"
+
+#include "platform/codepage.h"
+#include "platform/ordinal_table.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dirent.h>
+#include <dlfcn.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstring>
+#endif
+
+namespace platform {
+
+#ifdef _WIN32
+
+LibraryHandle load_library(const std::wstring& name) {
+  return reinterpret_cast<LibraryHandle>(LoadLibraryW(name.c_str()));
+}
+
+void* library_symbol(LibraryHandle library, const char* name) {
+  if (library == nullptr || name == nullptr) return nullptr;
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+void* library_symbol(LibraryHandle library, int ordinal) {
+  if (library == nullptr || ordinal <= 0 || ordinal > 0xFFFF) return nullptr;
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), MAKEINTRESOURCEA(ordinal)));
+}
+
+void free_library(LibraryHandle library) {
+  if (library != nullptr) FreeLibrary(static_cast<HMODULE>(library));
+}
+
+std::wstring program_directory() {
+  wchar_t buffer[4096];
+  DWORD length = GetModuleFileNameW(nullptr, buffer, 4096);
+  if (length == 0 || length >= 4096) return L"";
+  std::wstring path(buffer, length);
+  return path.substr(0, path.find_last_of(L"\\/") + 1);
+}
+
+#else
+
+namespace {
+
+// Splits "dir\\Name.DLL" into ("dir/", "Name"); a name without ".dll" is kept whole.
+void split_windows_name(const std::string& name, std::string& folder, std::string& base) {
+  std::string path = name;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  std::size_t slash = path.find_last_of('/');
+  folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (base.size() > 4 && strcasecmp(base.c_str() + base.size() - 4, ".dll") == 0) base.resize(base.size() - 4);
+}
+
+// The file in `folder` whose name equals `wanted` ignoring case, or "".
+std::string find_case_insensitive(const std::string& folder, const std::string& wanted) {
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return "";
+  std::string found;
+  while (dirent* entry = readdir(dir)) {
+    if (strcasecmp(entry->d_name, wanted.c_str()) == 0) {
+      found = folder + entry->d_name;
+      if (wanted == entry->d_name) break;  // an exact match wins
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+}  // namespace
+
+LibraryHandle load_library(const std::wstring& name) {
+  std::string folder, base;
+  split_windows_name(from_wide(name, CodePage::utf8), folder, base);
+  if (base.empty()) return nullptr;
+  std::string file = base.rfind(".so") == base.size() - 3 && base.size() > 3 ? base : "lib" + base + ".so";
+  std::string path;
+  if (!folder.empty()) {
+    path = find_case_insensitive(folder, file);
+  } else {
+    path = find_case_insensitive(from_wide(program_directory(), CodePage::utf8), file);
+    if (path.empty()) path = file;  // the system's search path
+  }
+  if (path.empty()) return nullptr;
+  return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+void* library_symbol(LibraryHandle library, const char* name) {
+  if (library == nullptr || name == nullptr) return nullptr;
+  return dlsym(library, name);
+}
+
+void* library_symbol(LibraryHandle library, int ordinal) {
+  if (library == nullptr || ordinal <= 0) return nullptr;
+  auto* table = static_cast<const zarn_ordinal_entry*>(dlsym(library, "zarn_ordinal_table"));
+  if (table == nullptr) return nullptr;
+  for (; table->ordinal != 0; ++table)
+    if (table->ordinal == ordinal) return dlsym(library, table->name);
+  return nullptr;
+}
+
+void free_library(LibraryHandle library) {
+  if (library != nullptr) dlclose(library);
+}
+
+std::wstring program_directory() {
+  char buffer[4096];
+  ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length <= 0) return L"";
+  std::string path(buffer, static_cast<std::size_t>(length));
+  return to_wide(path.substr(0, path.find_last_of('/') + 1), CodePage::utf8);
+}
+
+#endif
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The whole test suite: installs what is missing, builds linux-asan, win64
+# and win32, runs the native tests and the Windows tests under Wine.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh || exit 1
+
+jobs=$(nproc)
+for preset in linux-asan win64 win32; do
+  echo "=== build $preset"
+  cmake --preset "$preset" >/dev/null || exit 1
+  cmake --build --preset "$preset" -j "$jobs" || exit 1
+done
+
+logs=build/test-logs
+mkdir -p "$logs"
+status=0
+
+echo "=== native tests (linux-asan)"
+ctest --preset linux-asan -j "$jobs" 2>&1 | tee "$logs/linux-asan.txt"
+[ "${PIPESTATUS[0]}" = 0 ] || status=1
+
+echo "=== Windows tests under Wine (win64)"
+export WINEPREFIX="$PWD/build/win64/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+# A running server spares every test process the wait for one to exit; a
+# service that inherited ctest's pipe could hang it, hence the redirections.
+/usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+/usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1
+ctest --preset win64 -j "$jobs" 2>&1 | tee "$logs/win64.txt"
+[ "${PIPESTATUS[0]}" = 0 ] || status=1
+/usr/lib/wine/wineserver -k </dev/null >/dev/null 2>&1
+
+scripts/fuzz-smoke.sh || status=1
+
+passed=0 failed=0
+for log in "$logs"/linux-asan.txt "$logs"/win64.txt; do
+  line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
+  [ -n "$line" ] || { status=1; continue; }
+  total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+  bad=$(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$line")
+  passed=$((passed + total - bad)) failed=$((failed + bad))
+done
+echo "summary: $passed passed, $failed failed"
+exit $status
