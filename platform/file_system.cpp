@@ -1,0 +1,136 @@
+#include "platform/file_system.h"
+
+#include "platform/codepage.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#endif
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
+
+namespace platform {
+
+#ifdef _WIN32
+
+bool path_exists(const std::wstring& path) {
+  if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  return GetLastError() == ERROR_ACCESS_DENIED;
+}
+
+std::FILE* create_new_file(const std::wstring& path) {
+  HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  std::FILE* file = _fdopen(fd, "wb");
+  if (file == nullptr) _close(fd);
+  return file;
+}
+
+bool rename_over(const std::wstring& from, const std::wstring& to) {
+  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool delete_file(const std::wstring& path) { return DeleteFileW(path.c_str()) != 0; }
+
+std::wstring environment(const char* name) {
+  std::wstring wide_name;
+  ansi_to_wide(name, wide_name, 256);
+  wchar_t buffer[4096];
+  DWORD length = GetEnvironmentVariableW(wide_name.c_str(), buffer, 4096);
+  if (length == 0 || length >= 4096) return L"";
+  return std::wstring(buffer, length);
+}
+
+bool set_environment(const char* name, const std::wstring& value) {
+  std::wstring wide_name;
+  ansi_to_wide(name, wide_name, 256);
+  return SetEnvironmentVariableW(wide_name.c_str(), value.empty() ? nullptr : value.c_str()) != 0;
+}
+
+bool file_seek(std::FILE* file, std::int64_t offset, int origin) {
+  return _fseeki64(file, offset, origin) == 0;
+}
+
+static std::int64_t file_tell(std::FILE* file) { return _ftelli64(file); }
+
+#else
+
+namespace {
+std::string native(const std::wstring& path) {
+  std::string out = from_wide(path, CodePage::utf8);
+  for (char& c : out)
+    if (c == '\\') c = '/';
+  return out;
+}
+}  // namespace
+
+bool path_exists(const std::wstring& path) {
+  struct stat info;
+  if (lstat(native(path).c_str(), &info) == 0) return true;
+  return errno == EACCES;
+}
+
+std::FILE* create_new_file(const std::wstring& path) {
+  int fd = open(native(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  std::FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) close(fd);
+  return file;
+}
+
+bool rename_over(const std::wstring& from, const std::wstring& to) {
+  return std::rename(native(from).c_str(), native(to).c_str()) == 0;
+}
+
+bool delete_file(const std::wstring& path) { return unlink(native(path).c_str()) == 0; }
+
+std::wstring environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? L"" : to_wide(value, CodePage::utf8);
+}
+
+bool set_environment(const char* name, const std::wstring& value) {
+  if (value.empty()) return unsetenv(name) == 0;
+  return setenv(name, from_wide(value, CodePage::utf8).c_str(), 1) == 0;
+}
+
+bool file_seek(std::FILE* file, std::int64_t offset, int origin) {
+  return fseeko(file, static_cast<off_t>(offset), origin) == 0;
+}
+
+static std::int64_t file_tell(std::FILE* file) { return static_cast<std::int64_t>(ftello(file)); }
+
+#endif
+
+std::uint32_t time_stamp_low() {
+#if defined(__x86_64__) || defined(__i386__)
+  return static_cast<std::uint32_t>(__rdtsc());
+#else
+  return 0;
+#endif
+}
+
+std::int64_t file_length(std::FILE* file) {
+  if (file == nullptr || !file_seek(file, 0, SEEK_END)) return -1;
+  std::int64_t length = file_tell(file);
+  if (length < 0 || !file_seek(file, 0, SEEK_SET)) return -1;
+  return length;
+}
+
+}  // namespace platform

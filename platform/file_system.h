@@ -1,0 +1,41 @@
+// File-system calls the core builds its file helpers on. Paths are wide;
+// on Linux both '\\' and '/' separate folders.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace platform {
+
+// Whether anything exists at `path`. A path that cannot be examined for
+// lack of access counts as existing.
+bool path_exists(const std::wstring& path);
+
+// Creates a new file for binary writing: fails when the name exists (a
+// link included, which is never followed); owner-only where the system
+// has such a notion.
+std::FILE* create_new_file(const std::wstring& path);
+
+// Renames `from` to `to`, replacing `to` when it exists.
+bool rename_over(const std::wstring& from, const std::wstring& to);
+
+bool delete_file(const std::wstring& path);
+
+// The value of an environment variable; empty when unset.
+std::wstring environment(const char* name);
+
+// Sets (or, with an empty value, removes) an environment variable of the process.
+bool set_environment(const char* name, const std::wstring& value);
+
+// Low 32 bits of the processor's time-stamp counter.
+std::uint32_t time_stamp_low();
+
+// Length of an open file (64-bit), leaving it positioned at its start;
+// -1 on failure.
+std::int64_t file_length(std::FILE* file);
+
+// Seeks in an open file with a 64-bit offset.
+bool file_seek(std::FILE* file, std::int64_t offset, int origin);
+
+}  // namespace platform
