@@ -1,0 +1,153 @@
+// Arithmetic modulo an odd 256-bit m in Montgomery form (R = 2^256): the
+// field of a curve (m = p) and the scalars of its group (m = q).
+//
+// Every function takes operands already below m and returns results below
+// m. Results may alias operands.
+#pragma once
+
+#include "core/gost/bn_256.h"
+
+// A modulus with the constants Montgomery arithmetic needs.
+struct bn_modulus {
+  bn256 m;
+  bn256 r2;         // R^2 mod m
+  bn256 one;        // R mod m: 1 in Montgomery form
+  bn256 m_minus_2;  // the inversion exponent
+  std::uint64_t n0;  // -m^-1 mod 2^64
+  // The shape of m, for a shorter reduction (products by its limbs become
+  // shifts and subtractions): BN_FORM_GENERIC, or
+  // BN_FORM_HIGH_ONES   m = 2^256 - c, limbs 1..3 all ones (curve A's p),
+  // BN_FORM_TOP_BIT     m = 2^255 + c, limbs 1..2 zero, limb 3 = 2^63 (curve B's p).
+  std::uint32_t form;
+};
+
+constexpr std::uint32_t BN_FORM_GENERIC = 0;
+constexpr std::uint32_t BN_FORM_HIGH_ONES = 1;
+constexpr std::uint32_t BN_FORM_TOP_BIT = 2;
+
+// u * m_j + t + c for the limbs the special forms know: all ones, zero, 2^63.
+inline std::uint64_t bn_mac_ones(std::uint64_t u, std::uint64_t t, std::uint64_t c, std::uint64_t* lo) {
+  // u (2^64 - 1) + t + c = u 2^64 + (t + c - u)
+  std::uint64_t s;
+  const std::uint64_t carry = bn_adc(t, c, 0, &s);
+  const std::uint64_t borrow = bn_sbb(s, u, 0, lo);
+  return u + carry - borrow;
+}
+inline std::uint64_t bn_mac_zero(std::uint64_t t, std::uint64_t c, std::uint64_t* lo) {
+  return bn_adc(t, c, 0, lo);
+}
+inline std::uint64_t bn_mac_top(std::uint64_t u, std::uint64_t t, std::uint64_t c, std::uint64_t* lo) {
+  // u 2^63 + t + c
+  std::uint64_t s;
+  const std::uint64_t carry1 = bn_adc(t, c, 0, &s);
+  const std::uint64_t carry2 = bn_adc(s, u << 63, 0, lo);
+  return (u >> 1) + carry1 + carry2;
+}
+
+// Computes r2, one, m_minus_2 and n0 for an odd m (for curves given at run
+// time; the built-in curves keep them precomputed). False for an even m.
+bool bn_modulus_init(bn_modulus& mod, const bn256& m);
+
+// r = a * b / R mod m (the 4x4-limb product with word-wise reduction and a
+// final conditional subtraction). a may be any number below 2^256 when b < m.
+template <std::uint32_t Form>
+inline void bn_mont_mul_form(bn256& r, const bn256& a, const bn256& b, const bn_modulus& mod) {
+  std::uint64_t t0 = 0, t1 = 0, t2 = 0, t3 = 0, t4 = 0;
+  const std::uint64_t* m = mod.m.w;
+  for (int i = 0; i < 4; ++i) {
+    const std::uint64_t ai = a.w[i];
+    std::uint64_t c;
+    c = bn_mac(ai, b.w[0], t0, 0, &t0);
+    c = bn_mac(ai, b.w[1], t1, c, &t1);
+    c = bn_mac(ai, b.w[2], t2, c, &t2);
+    c = bn_mac(ai, b.w[3], t3, c, &t3);
+    std::uint64_t t5 = bn_adc(t4, c, 0, &t4);
+    const std::uint64_t u = t0 * mod.n0;
+    std::uint64_t drop;
+    c = bn_mac(u, m[0], t0, 0, &drop);
+    if (Form == BN_FORM_HIGH_ONES) {
+      c = bn_mac_ones(u, t1, c, &t0);
+      c = bn_mac_ones(u, t2, c, &t1);
+      c = bn_mac_ones(u, t3, c, &t2);
+    } else if (Form == BN_FORM_TOP_BIT) {
+      c = bn_mac_zero(t1, c, &t0);
+      c = bn_mac_zero(t2, c, &t1);
+      c = bn_mac_top(u, t3, c, &t2);
+    } else {
+      c = bn_mac(u, m[1], t1, c, &t0);
+      c = bn_mac(u, m[2], t2, c, &t1);
+      c = bn_mac(u, m[3], t3, c, &t2);
+    }
+    t5 += bn_adc(t4, c, 0, &t3);
+    t4 = t5;
+  }
+  // t < 2m: subtract m once when t >= m.
+  bn256 s;
+  std::uint64_t borrow = bn_sbb(t0, m[0], 0, &s.w[0]);
+  borrow = bn_sbb(t1, m[1], borrow, &s.w[1]);
+  borrow = bn_sbb(t2, m[2], borrow, &s.w[2]);
+  borrow = bn_sbb(t3, m[3], borrow, &s.w[3]);
+  borrow = bn_sbb(t4, 0, borrow, &t4);
+  const bn256 t{{t0, t1, t2, t3}};
+  bn_select(r, 0 - borrow, t, s);
+}
+
+inline void bn_mont_mul(bn256& r, const bn256& a, const bn256& b, const bn_modulus& mod) {
+  switch (mod.form) {
+    case BN_FORM_HIGH_ONES:
+      bn_mont_mul_form<BN_FORM_HIGH_ONES>(r, a, b, mod);
+      break;
+    case BN_FORM_TOP_BIT:
+      bn_mont_mul_form<BN_FORM_TOP_BIT>(r, a, b, mod);
+      break;
+    default:
+      bn_mont_mul_form<BN_FORM_GENERIC>(r, a, b, mod);
+      break;
+  }
+}
+
+inline void bn_mont_sqr(bn256& r, const bn256& a, const bn_modulus& mod) { bn_mont_mul(r, a, a, mod); }
+
+// r = a + b mod m.
+inline void bn_mod_add(bn256& r, const bn256& a, const bn256& b, const bn_modulus& mod) {
+  bn256 s, t;
+  const std::uint64_t carry = bn_add(s, a, b);
+  const std::uint64_t borrow = bn_sub(t, s, mod.m);
+  // Keep s only when it did not overflow and is below m.
+  bn_select(r, 0 - (borrow & (carry ^ 1)), s, t);
+}
+
+// r = a - b mod m.
+inline void bn_mod_sub(bn256& r, const bn256& a, const bn256& b, const bn_modulus& mod) {
+  bn256 d, t;
+  const std::uint64_t borrow = bn_sub(d, a, b);
+  bn_add(t, d, mod.m);
+  bn_select(r, 0 - borrow, t, d);
+}
+
+// r = 2a mod m.
+inline void bn_mod_dbl(bn256& r, const bn256& a, const bn_modulus& mod) { bn_mod_add(r, a, a, mod); }
+
+// r = -a mod m.
+inline void bn_mod_neg(bn256& r, const bn256& a, const bn_modulus& mod) {
+  const bn256 zero{{0, 0, 0, 0}};
+  bn_mod_sub(r, zero, a, mod);
+}
+
+// Into and out of Montgomery form.
+inline void bn_to_mont(bn256& r, const bn256& a, const bn_modulus& mod) { bn_mont_mul(r, a, mod.r2, mod); }
+inline void bn_from_mont(bn256& r, const bn256& a, const bn_modulus& mod) {
+  const bn256 one{{1, 0, 0, 0}};
+  bn_mont_mul(r, a, one, mod);
+}
+
+// a mod m for any a below 2^256, when m > 2^255 (one conditional subtraction).
+inline void bn_reduce_once(bn256& r, const bn256& a, const bn_modulus& mod) {
+  bn256 t;
+  const std::uint64_t borrow = bn_sub(t, a, mod.m);
+  bn_select(r, 0 - borrow, a, t);
+}
+
+// r = a^-1 in Montgomery form (a in Montgomery form; 0 gives 0), by
+// exponentiation to m - 2 with a 4-bit window over the odd powers.
+void bn_mont_inv(bn256& r, const bn256& a, const bn_modulus& mod);
