@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_support.h"
+#include "testing/openssl_gost_engine.h"
 #include "core/gost/gost_cipher.h"
 #include "core/gost/gost_cipher_builtin.h"
 

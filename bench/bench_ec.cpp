@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "bench_support.h"
+#include "testing/openssl_gost_engine.h"
 #include "core/gost/ec_gost2001.h"
 
 namespace {
@@ -123,17 +123,6 @@ void self_test_core(benchmark::State& state) {
   count_operations(state);
 }
 
-// OpenSSL's engine, with the key type's methods registered for EVP_PKEY.
-ENGINE* gost_pkey_engine() {
-  static ENGINE* const engine = [] {
-    ENGINE* e = openssl_gost_engine();
-    if (e != nullptr && (ENGINE_register_pkey_asn1_meths(e) != 1 || ENGINE_register_pkey_meths(e) != 1))
-      e = nullptr;
-    return e;
-  }();
-  return engine;
-}
-
 EVP_PKEY* openssl_keygen(ENGINE* engine) {
   EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_id(NID_id_GostR3410_2001, engine);
   EVP_PKEY* key = nullptr;
@@ -144,7 +133,7 @@ EVP_PKEY* openssl_keygen(ENGINE* engine) {
 }
 
 void sign_openssl(benchmark::State& state) {
-  ENGINE* engine = gost_pkey_engine();
+  ENGINE* engine = openssl_gost_engine();
   EVP_PKEY* key = engine != nullptr ? openssl_keygen(engine) : nullptr;
   EVP_PKEY_CTX* ctx = key != nullptr ? EVP_PKEY_CTX_new(key, engine) : nullptr;
   if (ctx == nullptr || EVP_PKEY_sign_init(ctx) != 1) {
@@ -166,7 +155,7 @@ void sign_openssl(benchmark::State& state) {
 }
 
 void verify_openssl(benchmark::State& state) {
-  ENGINE* engine = gost_pkey_engine();
+  ENGINE* engine = openssl_gost_engine();
   EVP_PKEY* key = engine != nullptr ? openssl_keygen(engine) : nullptr;
   EVP_PKEY_CTX* ctx = key != nullptr ? EVP_PKEY_CTX_new(key, engine) : nullptr;
   unsigned char sig[64];
@@ -188,7 +177,7 @@ void verify_openssl(benchmark::State& state) {
 }
 
 void keypair_openssl(benchmark::State& state) {
-  ENGINE* engine = gost_pkey_engine();
+  ENGINE* engine = openssl_gost_engine();
   if (engine == nullptr) {
     state.SkipWithError("OpenSSL's GOST engine is not available");
     return;

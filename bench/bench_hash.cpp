@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_support.h"
+#include "testing/openssl_gost_engine.h"
 #include "core/cr_api.h"
 
 namespace {

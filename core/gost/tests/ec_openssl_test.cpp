@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/gost/ec_gost2001.h"
+#include "testing/openssl_gost_engine.h"
 
 namespace {
 
@@ -28,23 +29,7 @@ using bytes = std::vector<std::uint8_t>;
 
 class OpenSslGost2001 : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    engine_ = ENGINE_by_id("gost");
-    // The key type's methods must be registered for EVP_PKEY to find them.
-    if (engine_ != nullptr &&
-        (ENGINE_init(engine_) != 1 || ENGINE_register_pkey_asn1_meths(engine_) != 1 ||
-         ENGINE_register_pkey_meths(engine_) != 1)) {
-      ENGINE_free(engine_);
-      engine_ = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    if (engine_ != nullptr) {
-      ENGINE_finish(engine_);
-      ENGINE_free(engine_);
-      engine_ = nullptr;
-    }
-  }
+  static void SetUpTestSuite() { engine_ = openssl_gost_engine(); }
   void SetUp() override { ASSERT_NE(engine_, nullptr) << "OpenSSL's GOST engine did not load"; }
 
   // A fresh engine key pair on a parameter set ("A", "B", "C", "XA", "XB").

@@ -14,6 +14,7 @@
 
 #include "core/gost/gost_cipher.h"
 #include "core/gost/gost_cipher_builtin.h"
+#include "testing/openssl_gost_engine.h"
 
 namespace {
 
@@ -22,16 +23,8 @@ using bytes = std::vector<std::uint8_t>;
 class OpenSslGostCipher : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    engine_ = ENGINE_by_id("gost");
-    if (engine_ == nullptr || ENGINE_init(engine_) != 1) return;
-    cipher_ = EVP_get_cipherbyname("gost89");
-  }
-  static void TearDownTestSuite() {
-    if (engine_ != nullptr) {
-      ENGINE_finish(engine_);
-      ENGINE_free(engine_);
-      engine_ = nullptr;
-    }
+    engine_ = openssl_gost_engine();
+    if (engine_ != nullptr) cipher_ = EVP_get_cipherbyname("gost89");
   }
   void SetUp() override {
     ASSERT_NE(cipher_, nullptr) << "OpenSSL's GOST engine (libengine-gost-openssl) did not load";

@@ -12,6 +12,7 @@
 
 #include "core/cr_api.h"
 #include "core/library_state.h"
+#include "testing/openssl_gost_engine.h"
 
 namespace {
 
@@ -19,16 +20,8 @@ class OpenSslGost : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     core::library_startup();
-    engine_ = ENGINE_by_id("gost");
-    if (engine_ == nullptr || ENGINE_init(engine_) != 1) return;
-    md_ = ENGINE_get_digest(engine_, NID_id_GostR3411_94);
-  }
-  static void TearDownTestSuite() {
-    if (engine_ != nullptr) {
-      ENGINE_finish(engine_);
-      ENGINE_free(engine_);
-      engine_ = nullptr;
-    }
+    engine_ = openssl_gost_engine();
+    if (engine_ != nullptr) md_ = ENGINE_get_digest(engine_, NID_id_GostR3411_94);
   }
   void SetUp() override {
     ASSERT_NE(md_, nullptr) << "OpenSSL's GOST engine (libengine-gost-openssl) did not load";
