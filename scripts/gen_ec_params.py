@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes core/gost/ec_params_data.cpp: the three built-in curves with the
-constants their Montgomery arithmetic needs (R = 2^256), all computed here
-from the curve numbers in ec_model.py.
+constants their Montgomery arithmetic needs (R = 2^256) and their base-point
+tables (affine, Montgomery form; the layout of ec_base_tables in ec_curve.h),
+all computed here from the curve numbers in ec_model.py.
 
 Usage: gen_ec_params.py > core/gost/ec_params_data.cpp
 """
@@ -35,6 +36,73 @@ def modulus(m):
         limbs(m), limbs(R * R % m), limbs(R % m), limbs(m - 2), n0, form(m))
 
 
+# The shape of ec_base_tables (ec_curve.h).
+COMB_WIDTH = 6
+COMB_WINDOWS = 43
+COMB_ENTRIES = 32
+ODD_ENTRIES = 64
+
+
+def affine_add(P, Q, c):
+    """P + Q on the curve, affine; None is the point at infinity."""
+    p = c["p"]
+    if P is None:
+        return Q
+    if Q is None:
+        return P
+    (x1, y1), (x2, y2) = P, Q
+    if x1 == x2:
+        if (y1 + y2) % p == 0:
+            return None
+        lam = (3 * x1 * x1 + c["a"]) * pow(2 * y1, -1, p) % p
+    else:
+        lam = (y2 - y1) * pow(x2 - x1, -1, p) % p
+    x3 = (lam * lam - x1 - x2) % p
+    return (x3, (lam * (x1 - x3) - y1) % p)
+
+
+def tables(name):
+    """The comb table ((j + 1) * 2^(6i) * G) and the odd multiples ((2j + 1) * G)."""
+    c = ec_model.CURVES[name]
+    g = (c["x"], c["y"])
+    comb = []
+    base = g
+    for _ in range(COMB_WINDOWS):
+        row = [base]
+        for _ in range(COMB_ENTRIES - 1):
+            row.append(affine_add(row[-1], base, c))
+        comb.append(row)
+        base = affine_add(row[-1], row[-1], c)  # 2^6 * base
+    g2 = affine_add(g, g, c)
+    odd = [g]
+    for _ in range(ODD_ENTRIES - 1):
+        odd.append(affine_add(odd[-1], g2, c))
+    return comb, odd
+
+
+def table_source(name):
+    c = ec_model.CURVES[name]
+    p = c["p"]
+
+    def point(P):
+        return "{%s, %s}" % (limbs(P[0] * R % p), limbs(P[1] * R % p))
+
+    comb, odd = tables(name)
+    out = ["const ec_base_tables tables_%s_data = {" % name.lower(), "    {"]
+    for row in comb:
+        out.append("        {")
+        out.extend("            %s," % point(P) for P in row)
+        out.append("        },")
+    out.append("    },")
+    out.append("    {")
+    out.extend("        %s," % point(P) for P in odd)
+    out.append("    }};")
+    out.append("")
+    out.append("const ec_base_tables* tables_%s() { return &tables_%s_data; }" % (name.lower(), name.lower()))
+    out.append("")
+    return out
+
+
 def curve(var, name):
     c = ec_model.CURVES[name]
     p, q = c["p"], c["q"]
@@ -61,18 +129,12 @@ def main():
            "",
            "namespace {",
            "",
-           "// Each curve's base tables, built once at first use (thread-safe",
-           "// initialisation of a function-local static; no allocation).",
+           "// Each curve's base tables, computed by the generator: constant data,",
+           "// nothing to build at run time.",
+           "",
            ]
-    for name, var in (("A", "ec_curve_cryptopro_a"), ("B", "ec_curve_cryptopro_b"),
-                      ("C", "ec_curve_cryptopro_c")):
-        out.append("const ec_base_tables* tables_%s() {" % name.lower())
-        out.append("  static ec_base_tables tables;")
-        out.append("  static const bool built = (ec_base_tables_build(%s, tables), true);" % var)
-        out.append("  (void)built;")
-        out.append("  return &tables;")
-        out.append("}")
-        out.append("")
+    for name in ("A", "B", "C"):
+        out.extend(table_source(name))
     out.append("}  // namespace")
     out.append("")
     for name, var in (("A", "ec_curve_cryptopro_a"), ("B", "ec_curve_cryptopro_b"),

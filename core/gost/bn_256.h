@@ -14,6 +14,12 @@
 #define ZARN_EC_INT128 1
 #endif
 
+// On x86-64 the carry chains use the add-with-carry instructions directly.
+#if !defined(ZARN_EC_PORTABLE) && defined(__x86_64__)
+#define ZARN_EC_ADX 1
+#include <x86intrin.h>
+#endif
+
 struct bn256 {
   std::uint64_t w[4];
 };
@@ -44,20 +50,34 @@ inline std::uint64_t bn_mac(std::uint64_t a, std::uint64_t b, std::uint64_t t, s
 // a + b + carry (carry 0 or 1); the carry out is returned.
 inline std::uint64_t bn_adc(std::uint64_t a, std::uint64_t b, std::uint64_t carry,
                             std::uint64_t* out) {
+#ifdef ZARN_EC_ADX
+  unsigned long long r;
+  const unsigned char c = _addcarry_u64(static_cast<unsigned char>(carry), a, b, &r);
+  *out = r;
+  return c;
+#else
   const std::uint64_t s = a + b;
   const std::uint64_t c1 = s < a;
   const std::uint64_t r = s + carry;
   *out = r;
   return c1 | (r < s);
+#endif
 }
 
 // a - b - borrow (borrow 0 or 1); the borrow out is returned.
 inline std::uint64_t bn_sbb(std::uint64_t a, std::uint64_t b, std::uint64_t borrow,
                             std::uint64_t* out) {
+#ifdef ZARN_EC_ADX
+  unsigned long long r;
+  const unsigned char c = _subborrow_u64(static_cast<unsigned char>(borrow), a, b, &r);
+  *out = r;
+  return c;
+#else
   const std::uint64_t d = a - b;
   const std::uint64_t b1 = a < b;
   *out = d - borrow;
   return b1 | (d < borrow);
+#endif
 }
 
 // r = a + b; carry out returned. r may alias a or b.

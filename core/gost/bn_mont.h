@@ -92,11 +92,16 @@ inline void bn_mont_mul_form(bn256& r, const bn256& a, const bn256& b, const bn_
   bn_select(r, 0 - borrow, t, s);
 }
 
+// With a 64-bit multiply instruction, curve A's form reduces faster through
+// the generic path (one multiply beats the add-subtract chain of
+// bn_mac_ones); the portable product makes the special path worth it.
 inline void bn_mont_mul(bn256& r, const bn256& a, const bn256& b, const bn_modulus& mod) {
   switch (mod.form) {
+#ifndef ZARN_EC_INT128
     case BN_FORM_HIGH_ONES:
       bn_mont_mul_form<BN_FORM_HIGH_ONES>(r, a, b, mod);
       break;
+#endif
     case BN_FORM_TOP_BIT:
       bn_mont_mul_form<BN_FORM_TOP_BIT>(r, a, b, mod);
       break;
@@ -106,7 +111,96 @@ inline void bn_mont_mul(bn256& r, const bn256& a, const bn256& b, const bn_modul
   }
 }
 
-inline void bn_mont_sqr(bn256& r, const bn256& a, const bn_modulus& mod) { bn_mont_mul(r, a, a, mod); }
+// r = t / R mod m for a 512-bit t < m R (t[0] least significant): four
+// word-wise reduction steps, then one conditional subtraction.
+template <std::uint32_t Form>
+inline void bn_mont_reduce_form(bn256& r, std::uint64_t t[8], const bn_modulus& mod) {
+  const std::uint64_t* m = mod.m.w;
+  std::uint64_t top = 0;  // the carry above t[i + 4] between steps
+  for (int i = 0; i < 4; ++i) {
+    const std::uint64_t u = t[i] * mod.n0;
+    std::uint64_t drop;
+    std::uint64_t c = bn_mac(u, m[0], t[i], 0, &drop);
+    if (Form == BN_FORM_HIGH_ONES) {
+      c = bn_mac_ones(u, t[i + 1], c, &t[i + 1]);
+      c = bn_mac_ones(u, t[i + 2], c, &t[i + 2]);
+      c = bn_mac_ones(u, t[i + 3], c, &t[i + 3]);
+    } else if (Form == BN_FORM_TOP_BIT) {
+      c = bn_mac_zero(t[i + 1], c, &t[i + 1]);
+      c = bn_mac_zero(t[i + 2], c, &t[i + 2]);
+      c = bn_mac_top(u, t[i + 3], c, &t[i + 3]);
+    } else {
+      c = bn_mac(u, m[1], t[i + 1], c, &t[i + 1]);
+      c = bn_mac(u, m[2], t[i + 2], c, &t[i + 2]);
+      c = bn_mac(u, m[3], t[i + 3], c, &t[i + 3]);
+    }
+    top = bn_adc(t[i + 4], c, top, &t[i + 4]);
+  }
+  // The result t[4..7] + top 2^256 is below 2m.
+  bn256 s;
+  std::uint64_t borrow = bn_sbb(t[4], m[0], 0, &s.w[0]);
+  borrow = bn_sbb(t[5], m[1], borrow, &s.w[1]);
+  borrow = bn_sbb(t[6], m[2], borrow, &s.w[2]);
+  borrow = bn_sbb(t[7], m[3], borrow, &s.w[3]);
+  std::uint64_t high;
+  borrow = bn_sbb(top, 0, borrow, &high);
+  const bn256 v{{t[4], t[5], t[6], t[7]}};
+  bn_select(r, 0 - borrow, v, s);
+}
+
+// r = a^2 / R mod m: the square from its six cross products (doubled) and
+// four diagonal ones, then the reduction. a below m.
+template <std::uint32_t Form>
+inline void bn_mont_sqr_form(bn256& r, const bn256& a, const bn_modulus& mod) {
+  const std::uint64_t a0 = a.w[0], a1 = a.w[1], a2 = a.w[2], a3 = a.w[3];
+  std::uint64_t t[8];
+  std::uint64_t c;
+  // The cross products a_i a_j, i < j, at t[1..6].
+  c = bn_mac(a0, a1, 0, 0, &t[1]);
+  c = bn_mac(a0, a2, 0, c, &t[2]);
+  t[4] = bn_mac(a0, a3, 0, c, &t[3]);
+  c = bn_mac(a1, a2, t[3], 0, &t[3]);
+  t[5] = bn_mac(a1, a3, t[4], c, &t[4]);
+  t[6] = bn_mac(a2, a3, t[5], 0, &t[5]);
+  // Doubled.
+  t[7] = t[6] >> 63;
+  t[6] = t[6] << 1 | t[5] >> 63;
+  t[5] = t[5] << 1 | t[4] >> 63;
+  t[4] = t[4] << 1 | t[3] >> 63;
+  t[3] = t[3] << 1 | t[2] >> 63;
+  t[2] = t[2] << 1 | t[1] >> 63;
+  t[1] = t[1] << 1;
+  // Plus the squares a_i^2 at t[2i].
+  std::uint64_t lo, hi;
+  hi = bn_mac(a0, a0, 0, 0, &t[0]);
+  c = bn_adc(t[1], hi, 0, &t[1]);
+  hi = bn_mac(a1, a1, 0, 0, &lo);
+  c = bn_adc(t[2], lo, c, &t[2]);
+  c = bn_adc(t[3], hi, c, &t[3]);
+  hi = bn_mac(a2, a2, 0, 0, &lo);
+  c = bn_adc(t[4], lo, c, &t[4]);
+  c = bn_adc(t[5], hi, c, &t[5]);
+  hi = bn_mac(a3, a3, 0, 0, &lo);
+  c = bn_adc(t[6], lo, c, &t[6]);
+  bn_adc(t[7], hi, c, &t[7]);
+  bn_mont_reduce_form<Form>(r, t, mod);
+}
+
+inline void bn_mont_sqr(bn256& r, const bn256& a, const bn_modulus& mod) {
+  switch (mod.form) {
+#ifndef ZARN_EC_INT128
+    case BN_FORM_HIGH_ONES:
+      bn_mont_sqr_form<BN_FORM_HIGH_ONES>(r, a, mod);
+      break;
+#endif
+    case BN_FORM_TOP_BIT:
+      bn_mont_sqr_form<BN_FORM_TOP_BIT>(r, a, mod);
+      break;
+    default:
+      bn_mont_sqr_form<BN_FORM_GENERIC>(r, a, mod);
+      break;
+  }
+}
 
 // r = a + b mod m.
 inline void bn_mod_add(bn256& r, const bn256& a, const bn256& b, const bn_modulus& mod) {

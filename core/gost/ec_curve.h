@@ -18,7 +18,9 @@ struct ec_jacobian {
   bn256 x, y, z;
 };
 
-// Multiples of G kept with a curve, computed once (see ec_base_tables_build).
+// Multiples of G kept with a curve: generated data for the built-in curves
+// (scripts/gen_ec_params.py), ec_base_tables_build for a curve built at run
+// time.
 //  comb[i][j] = (j + 1) * 2^(6i) * G: the fixed-base table for secret scalars,
 //               43 windows of 6 bits with signed digits -31..32;
 //  odd[j]     = (2j + 1) * G: the width-8 NAF table for verification.
@@ -39,8 +41,8 @@ struct ec_curve {
   bn256 b;  // Montgomery form
   ec_affine g;  // Montgomery form
   bool a_is_minus_3;
-  // The base tables: from tables() for the built-in curves (built at first
-  // use), or given directly for a curve built at run time.
+  // The base tables: from tables() for the built-in curves (constant data),
+  // or given directly for a curve built at run time.
   const ec_base_tables* (*tables)();
   const ec_base_tables* own_tables;
 };

@@ -10,8 +10,8 @@
 // least EC_WORKSPACE_MIN_SIZE bytes (on the caller's stack). It records the
 // selected parameter set; the working values of each operation live on the
 // operation's own stack and are wiped before it returns. Nothing allocates,
-// nothing global is written (apart from the base-point tables, built once at
-// first use), so operations may run on any number of threads.
+// nothing global is written (the base-point tables are constant data), so
+// operations may run on any number of threads.
 #pragma once
 
 #include <cstddef>

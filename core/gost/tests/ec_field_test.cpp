@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/gost/bn_mont.h"
 #include "core/gost/ec_params.h"
+#include "core/gost/ec_point.h"
 #include "test_vectors.h"
 
 namespace {
@@ -53,6 +55,53 @@ TEST(EcField, ProductsSumsDifferencesInverses) {
   }
 }
 
+// The dedicated squaring against the multiply, modulo p and q of every
+// built-in curve (each reduction form) and modulo the field table's moduli,
+// on edge values and random ones.
+TEST(EcField, SquareMatchesProduct) {
+  std::vector<bn_modulus> moduli;
+  for (const ec_curve* curve : {&ec_curve_cryptopro_a, &ec_curve_cryptopro_b, &ec_curve_cryptopro_c}) {
+    moduli.push_back(curve->p);
+    moduli.push_back(curve->q);
+  }
+  for (const test_vector& v : read_test_vectors("ec_field.txt")) {
+    bn_modulus mod;
+    ASSERT_TRUE(bn_modulus_init(mod, number(v, "M")));
+    if (moduli.empty() || !bn_equal(moduli.back().m, mod.m)) moduli.push_back(mod);
+  }
+  std::uint64_t state = 0x9E3779B97F4A7C15u;
+  const auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (const bn_modulus& mod : moduli) {
+    std::vector<bn256> values;
+    bn256 top;
+    bn_sub(top, mod.m, bn_from_u64(1));
+    values.push_back(top);
+    values.push_back(bn_from_u64(0));
+    values.push_back(bn_from_u64(1));
+    values.push_back(bn256{{0, 0, 0, std::uint64_t{1} << 63}});
+    values.push_back(bn256{{~std::uint64_t{0}, ~std::uint64_t{0}, ~std::uint64_t{0}, 0}});
+    for (int i = 0; i < 2000; ++i) {
+      bn256 x{{next(), next(), next(), next()}};
+      if (i & 1) x.w[i & 6 ? 3 : 2] = ~std::uint64_t{0};  // long carry chains
+      bn_reduce_once(x, x, mod);
+      bn_reduce_once(x, x, mod);
+      values.push_back(x);
+    }
+    for (const bn256& x : values) {
+      ASSERT_TRUE(bn_less(x, mod.m));
+      bn256 square, product;
+      bn_mont_sqr(square, x, mod);
+      bn_mont_mul(product, x, x, mod);
+      ASSERT_EQ(hex(square), hex(product)) << "x = " << hex(x) << " mod " << hex(mod.m);
+    }
+  }
+}
+
 // The constants stored with the built-in curves are the ones their moduli
 // give (the generator and the run-time computation agree).
 TEST(EcField, StoredMontgomeryConstantsMatchTheModuli) {
@@ -65,6 +114,28 @@ TEST(EcField, StoredMontgomeryConstantsMatchTheModuli) {
       EXPECT_EQ(hex(computed.m_minus_2), hex(stored->m_minus_2));
       EXPECT_EQ(computed.n0, stored->n0);
       EXPECT_EQ(computed.form, stored->form);
+    }
+  }
+}
+
+// The base tables compiled in with the built-in curves are the ones the
+// run-time construction gives.
+TEST(EcField, StoredBaseTablesMatchTheirConstruction) {
+  for (const ec_curve* curve : {&ec_curve_cryptopro_a, &ec_curve_cryptopro_b, &ec_curve_cryptopro_c}) {
+    const std::unique_ptr<ec_base_tables> built(new ec_base_tables);
+    ec_base_tables_build(*curve, *built);
+    const ec_base_tables& stored = ec_curve_tables(*curve);
+    for (int i = 0; i < EC_COMB_WINDOWS; ++i) {
+      for (int j = 0; j < EC_COMB_ENTRIES; ++j) {
+        SCOPED_TRACE("comb " + std::to_string(i) + " " + std::to_string(j));
+        EXPECT_EQ(hex(built->comb[i][j].x), hex(stored.comb[i][j].x));
+        EXPECT_EQ(hex(built->comb[i][j].y), hex(stored.comb[i][j].y));
+      }
+    }
+    for (int j = 0; j < EC_ODD_ENTRIES; ++j) {
+      SCOPED_TRACE("odd " + std::to_string(j));
+      EXPECT_EQ(hex(built->odd[j].x), hex(stored.odd[j].x));
+      EXPECT_EQ(hex(built->odd[j].y), hex(stored.odd[j].y));
     }
   }
 }
