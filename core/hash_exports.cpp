@@ -29,6 +29,22 @@ cr_result register_hash(hash_object* object, cr_handle* out) {
   return CR_OK;
 }
 
+// The outer checks of a hash export, in their order: 39 before start-up,
+// 33 for an unknown handle, 32 when a required pointer is missing, then
+// `wrong_kind` for a handle of another kind or a dead object.
+cr_result find_hash(cr_handle handle, bool pointers_given, hash_object** object,
+                    cr_result wrong_kind = CR_ERR_OBJECT) {
+  if (!core::library_initialised()) return CR_ERR_NOT_INIT;
+  CoreObject* found = nullptr;
+  std::uint32_t tag = 0;
+  cr_result result = core::find_object(handle, &found, &tag);
+  if (result != CR_OK) return result;
+  if (!pointers_given) return CR_ERR_PARAM;
+  if (core::check_kind(found, tag, CR_HANDLE_HASH) != CR_OK) return wrong_kind;
+  *object = static_cast<hash_object*>(found);
+  return CR_OK;
+}
+
 }  // namespace
 
 extern "C" {
@@ -44,28 +60,19 @@ CR_EXPORT cr_result cr_hash_open(cr_handle* hash) {
 }
 
 CR_EXPORT cr_result cr_hash_calc(cr_handle hash, const void* data, int length) {
-  if (!core::library_initialised()) return CR_ERR_NOT_INIT;
-  CoreObject* found = nullptr;
-  std::uint32_t tag = 0;
-  cr_result result = core::find_object(hash, &found, &tag);
-  if (result != CR_OK) return result;
-  if (data == nullptr) return CR_ERR_PARAM;
-  if ((result = core::check_kind(found, tag, CR_HANDLE_HASH)) != CR_OK) return result;
-  return hash_object_update(static_cast<hash_object*>(found), data, length);
+  hash_object* object = nullptr;
+  cr_result result = find_hash(hash, data != nullptr, &object);
+  return result != CR_OK ? result : hash_object_update(object, data, length);
 }
 
 CR_EXPORT cr_result cr_hash_return(cr_handle hash, void* digest, int* size) {
-  if (!core::library_initialised()) return CR_ERR_NOT_INIT;
-  CoreObject* found = nullptr;
-  std::uint32_t tag = 0;
-  cr_result result = core::find_object(hash, &found, &tag);
+  hash_object* object = nullptr;
+  cr_result result = find_hash(hash, digest != nullptr && size != nullptr, &object);
   if (result != CR_OK) return result;
-  if (digest == nullptr || size == nullptr) return CR_ERR_PARAM;
-  if ((result = core::check_kind(found, tag, CR_HANDLE_HASH)) != CR_OK) return result;
   int given = *size;
   *size = 32;
   if (given < 32) return CR_ERR_BUFFER;
-  return hash_object_finish(static_cast<hash_object*>(found), static_cast<std::uint8_t*>(digest));
+  return hash_object_finish(object, static_cast<std::uint8_t*>(digest));
 }
 
 CR_EXPORT cr_result cr_hash_close(cr_handle hash) {
@@ -84,28 +91,19 @@ CR_EXPORT cr_result cr_hash_close(cr_handle hash) {
 }
 
 CR_EXPORT cr_result cr_hash_set(cr_handle hash, const void* digest) {
-  if (!core::library_initialised()) return CR_ERR_NOT_INIT;
-  CoreObject* found = nullptr;
-  std::uint32_t tag = 0;
-  cr_result result = core::find_object(hash, &found, &tag);
-  if (result != CR_OK) return result;
-  if (digest == nullptr) return CR_ERR_PARAM;
+  hash_object* object = nullptr;
   // This export has always answered 39 for a handle of another kind.
-  if (core::check_kind(found, tag, CR_HANDLE_HASH) != CR_OK) return CR_ERR_NOT_INIT;
-  return hash_object_set_digest(static_cast<hash_object*>(found), static_cast<const std::uint8_t*>(digest));
+  cr_result result = find_hash(hash, digest != nullptr, &object, CR_ERR_NOT_INIT);
+  return result != CR_OK ? result : hash_object_set_digest(object, digest);
 }
 
 CR_EXPORT cr_result cr_hash_dup(cr_handle hash, cr_handle* copy) {
-  if (!core::library_initialised()) return CR_ERR_NOT_INIT;
-  CoreObject* found = nullptr;
-  std::uint32_t tag = 0;
-  cr_result result = core::find_object(hash, &found, &tag);
+  hash_object* object = nullptr;
+  cr_result result = find_hash(hash, copy != nullptr, &object);
+  if (copy != nullptr) *copy = 0;
   if (result != CR_OK) return result;
-  if (copy == nullptr) return CR_ERR_PARAM;
-  *copy = 0;
-  if ((result = core::check_kind(found, tag, CR_HANDLE_HASH)) != CR_OK) return result;
   hash_object* duplicate = nullptr;
-  result = hash_object_dup(static_cast<hash_object*>(found), &duplicate);
+  result = hash_object_dup(object, &duplicate);
   if (result != CR_OK) return result;
   return register_hash(duplicate, copy);
 }
