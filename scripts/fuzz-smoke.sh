@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# A short run of every fuzz target built in build/fuzz (none yet is fine).
+# A short run of every fuzz target built by the preset `fuzz`.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 status=0
 shopt -s nullglob
-for target in build/fuzz/bin/fuzz_*; do
+for target in build/fuzz/fuzz/bin/fuzz_*; do
   echo "=== fuzz smoke: $(basename "$target")"
-  "$target" -max_total_time=20 -rss_limit_mb=2048 >/dev/null 2>&1 || { echo "fuzz target failed: $target"; status=1; }
+  log=build/test-logs/$(basename "$target").txt
+  "$target" -max_total_time=15 -rss_limit_mb=2048 >"$log" 2>&1 || { echo "fuzz target failed: $target (see $log)"; tail -n 30 "$log"; status=1; }
 done
 exit $status

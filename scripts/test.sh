@@ -13,6 +13,10 @@ for preset in linux-asan win64 win32; do
   cmake --build --preset "$preset" -j "$jobs" || exit 1
 done
 
+echo "=== build fuzz targets"
+cmake --preset fuzz >/dev/null || exit 1
+cmake --build --preset fuzz -j "$jobs" --target fuzz_targets || exit 1
+
 logs=build/test-logs
 mkdir -p "$logs"
 status=0
