@@ -68,3 +68,78 @@ void bn_mont_inv(bn256& r, const bn256& a, const bn_modulus& mod) {
   platform::secure_wipe(&a2, sizeof a2);
   platform::secure_wipe(&acc, sizeof acc);
 }
+
+namespace {
+
+// x = x / 2 mod m (m odd, x below m): add m first when x is odd.
+inline void half_mod(bn256& x, const bn256& m) {
+  std::uint64_t top = 0;
+  if (x.w[0] & 1) top = bn_add(x, x, m);
+  x.w[0] = x.w[0] >> 1 | x.w[1] << 63;
+  x.w[1] = x.w[1] >> 1 | x.w[2] << 63;
+  x.w[2] = x.w[2] >> 1 | x.w[3] << 63;
+  x.w[3] = x.w[3] >> 1 | top << 63;
+}
+
+inline void shift_right(bn256& x, int n) {
+  x.w[0] = x.w[0] >> n | x.w[1] << (64 - n);
+  x.w[1] = x.w[1] >> n | x.w[2] << (64 - n);
+  x.w[2] = x.w[2] >> n | x.w[3] << (64 - n);
+  x.w[3] >>= n;
+}
+
+inline int trailing_zeros(std::uint64_t v) {  // v != 0
+  int n = 0;
+  while ((v & 1) == 0) v >>= 1, ++n;
+  return n;
+}
+
+}  // namespace
+
+void bn_mod_inv_vartime(bn256& r, const bn256& a, const bn_modulus& mod) {
+  if (bn_is_zero(a)) {
+    r = a;
+    return;
+  }
+  // Invariants: u = x1 a, v = x2 a (mod m); gcd(u, v) = gcd(a, m) = 1.
+  bn256 u = a, v = mod.m;
+  bn256 x1 = bn_from_u64(1), x2 = bn_from_u64(0);
+  const bn256 one = bn_from_u64(1);
+  for (;;) {
+    while ((u.w[0] & 1) == 0) {
+      int n = u.w[0] == 0 ? 63 : trailing_zeros(u.w[0]);
+      shift_right(u, n);
+      for (int i = 0; i < n; ++i) half_mod(x1, mod.m);
+    }
+    while ((v.w[0] & 1) == 0) {
+      int n = v.w[0] == 0 ? 63 : trailing_zeros(v.w[0]);
+      shift_right(v, n);
+      for (int i = 0; i < n; ++i) half_mod(x2, mod.m);
+    }
+    if (bn_equal(u, one)) {
+      r = x1;
+      return;
+    }
+    if (bn_equal(v, one)) {
+      r = x2;
+      return;
+    }
+    // Both odd and distinct: the difference of the larger and the smaller
+    // is even and positive.
+    if (bn_less(u, v)) {
+      bn_sub(v, v, u);
+      bn_mod_sub(x2, x2, x1, mod);
+    } else {
+      bn_sub(u, u, v);
+      bn_mod_sub(x1, x1, x2, mod);
+    }
+  }
+}
+
+void bn_mont_inv_vartime(bn256& r, const bn256& a, const bn_modulus& mod) {
+  // a = x R: the plain inverse is x^-1 R^-1, and two products by R^2 (each
+  // dividing by R) bring it to x^-1 R.
+  bn_mod_inv_vartime(r, a, mod);
+  bn_mont_mul(r, r, mod.r2, mod);
+  bn_mont_mul(r, r, mod.r2, mod);
+}

@@ -211,16 +211,25 @@ inline void bn_mod_add(bn256& r, const bn256& a, const bn256& b, const bn_modulu
   bn_select(r, 0 - (borrow & (carry ^ 1)), s, t);
 }
 
-// r = a - b mod m.
+// r = a - b mod m: m masked by the borrow added back, without a branch.
 inline void bn_mod_sub(bn256& r, const bn256& a, const bn256& b, const bn_modulus& mod) {
-  bn256 d, t;
-  const std::uint64_t borrow = bn_sub(d, a, b);
-  bn_add(t, d, mod.m);
-  bn_select(r, 0 - borrow, t, d);
+  bn256 d;
+  const std::uint64_t mask = 0 - bn_sub(d, a, b);
+  std::uint64_t c = bn_adc(d.w[0], mod.m.w[0] & mask, 0, &r.w[0]);
+  c = bn_adc(d.w[1], mod.m.w[1] & mask, c, &r.w[1]);
+  c = bn_adc(d.w[2], mod.m.w[2] & mask, c, &r.w[2]);
+  bn_adc(d.w[3], mod.m.w[3] & mask, c, &r.w[3]);
 }
 
-// r = 2a mod m.
-inline void bn_mod_dbl(bn256& r, const bn256& a, const bn_modulus& mod) { bn_mod_add(r, a, a, mod); }
+// r = 2a mod m: a shift in place of the addition.
+inline void bn_mod_dbl(bn256& r, const bn256& a, const bn_modulus& mod) {
+  const std::uint64_t carry = a.w[3] >> 63;
+  const bn256 s{{a.w[0] << 1, a.w[1] << 1 | a.w[0] >> 63, a.w[2] << 1 | a.w[1] >> 63,
+                 a.w[3] << 1 | a.w[2] >> 63}};
+  bn256 t;
+  const std::uint64_t borrow = bn_sub(t, s, mod.m);
+  bn_select(r, 0 - (borrow & (carry ^ 1)), s, t);
+}
 
 // r = -a mod m.
 inline void bn_mod_neg(bn256& r, const bn256& a, const bn_modulus& mod) {
@@ -245,3 +254,12 @@ inline void bn_reduce_once(bn256& r, const bn256& a, const bn_modulus& mod) {
 // r = a^-1 in Montgomery form (a in Montgomery form; 0 gives 0), by
 // exponentiation to m - 2 with a 4-bit window over the odd powers.
 void bn_mont_inv(bn256& r, const bn256& a, const bn_modulus& mod);
+
+// r = a^-1 mod m for a plain (not Montgomery) a below m (0 gives 0), by the
+// binary extended Euclidean algorithm. Its running time depends on a: for
+// public values only (verification).
+void bn_mod_inv_vartime(bn256& r, const bn256& a, const bn_modulus& mod);
+
+// r = a^-1 in Montgomery form for a in Montgomery form (0 gives 0), like
+// bn_mont_inv but through bn_mod_inv_vartime: for public values only.
+void bn_mont_inv_vartime(bn256& r, const bn256& a, const bn_modulus& mod);

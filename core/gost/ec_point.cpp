@@ -80,13 +80,19 @@ int recode_naf(std::int8_t digits[257], const bn256& k, int w) {
   return n;
 }
 
-// Converts n Jacobian points (none at infinity) to affine with one inversion.
+// Converts n Jacobian points (none at infinity) to affine with one inversion
+// (variable time when Vartime: for public points only).
+template <bool Vartime = false>
 void batch_to_affine(ec_affine* out, const ec_jacobian* in, int n, const ec_curve& curve) {
   bn256 prefix[EC_ODD_ENTRIES];
   prefix[0] = in[0].z;
   for (int i = 1; i < n; ++i) bn_mont_mul(prefix[i], prefix[i - 1], in[i].z, curve.p);
   bn256 inv;
-  bn_mont_inv(inv, prefix[n - 1], curve.p);
+  if (Vartime) {
+    bn_mont_inv_vartime(inv, prefix[n - 1], curve.p);
+  } else {
+    bn_mont_inv(inv, prefix[n - 1], curve.p);
+  }
   for (int i = n - 1; i >= 0; --i) {
     bn256 zi, zi2;
     if (i > 0) {
@@ -377,14 +383,22 @@ void ec_mul(ec_jacobian& r, const bn256& k, const ec_affine& p, const ec_curve& 
 void ec_mul_double(ec_jacobian& r, const bn256& u1, const bn256& u2, const ec_affine& q,
                    const ec_curve& curve) {
   const ec_base_tables& tables = ec_curve_tables(curve);
-  // Odd multiples Q, 3Q, ..., 15Q.
+  // Odd multiples Q, 3Q, ..., 15Q, made affine with one inversion so that
+  // their additions are mixed ones. A multiple at infinity (only on a curve
+  // with a cofactor) keeps them Jacobian.
   ec_jacobian q_odd[8];
+  ec_affine q_aff[8];
   ec_jacobian q2;
   q_odd[0].x = q.x;
   q_odd[0].y = q.y;
   q_odd[0].z = curve.p.one;
   ec_point_double(q2, q_odd[0], curve);
-  for (int j = 1; j < 8; ++j) ec_point_add(q_odd[j], q_odd[j - 1], q2, curve);
+  bool affine = !is_infinity(q2);
+  for (int j = 1; j < 8; ++j) {
+    ec_point_add(q_odd[j], q_odd[j - 1], q2, curve);
+    if (is_infinity(q_odd[j])) affine = false;
+  }
+  if (affine) batch_to_affine<true>(q_aff, q_odd, 8, curve);
 
   std::int8_t d1[257] = {}, d2[257] = {};
   const int n1 = recode_naf(d1, u1, 8);
@@ -400,9 +414,16 @@ void ec_mul_double(ec_jacobian& r, const bn256& u1, const bn256& u2, const ec_af
       ec_point_add_affine(acc, acc, g, curve);
     }
     if (d2[i] != 0) {
-      ec_jacobian t = q_odd[(d2[i] > 0 ? d2[i] : -d2[i]) >> 1];
-      if (d2[i] < 0) bn_mod_neg(t.y, t.y, curve.p);
-      ec_point_add(acc, acc, t, curve);
+      const int index = (d2[i] > 0 ? d2[i] : -d2[i]) >> 1;
+      if (affine) {
+        ec_affine t = q_aff[index];
+        if (d2[i] < 0) bn_mod_neg(t.y, t.y, curve.p);
+        ec_point_add_affine(acc, acc, t, curve);
+      } else {
+        ec_jacobian t = q_odd[index];
+        if (d2[i] < 0) bn_mod_neg(t.y, t.y, curve.p);
+        ec_point_add(acc, acc, t, curve);
+      }
     }
   }
   r = acc;

@@ -95,11 +95,11 @@ int ec_verify(const std::uint8_t digest[32], const std::uint8_t signature[64],
   ec_affine pub;
   if (!ec_point_load(pub, q_point, q_point + 32, curve)) return EC_OUT_OF_RANGE;
   digest_number(e, digest, q);
-  // v = e^-1 in Montgomery form times R: from e R^-1... keep the factors
-  // straight: mont(e) = e R, its inverse e^-1 R, and mont_mul with a plain
-  // number x gives x e^-1.
-  bn_to_mont(e, e, q);
-  bn_mont_inv(v, e, q);
+  // v = e^-1 R, so that mont_mul with a plain number x gives x e^-1. e is
+  // public: the variable-time inversion gives e^-1, one product by R^2
+  // (dividing by R once) makes it e^-1 R.
+  bn_mod_inv_vartime(v, e, q);
+  bn_mont_mul(v, v, q.r2, q);
   bn_mont_mul(z1, s, v, q);  // s / e
   bn256 minus_r;
   bn_sub(minus_r, q.m, r);

@@ -141,3 +141,59 @@ TEST(EcField, StoredBaseTablesMatchTheirConstruction) {
 }
 
 }  // namespace
+
+// The variable-time inversion (used in verification) against the
+// constant-time one, modulo p and q of every built-in curve and the field
+// table's moduli, on edge values and random ones.
+TEST(EcField, VartimeInverseMatchesConstantTime) {
+  std::vector<bn_modulus> moduli;
+  for (const ec_curve* curve : {&ec_curve_cryptopro_a, &ec_curve_cryptopro_b, &ec_curve_cryptopro_c}) {
+    moduli.push_back(curve->p);
+    moduli.push_back(curve->q);
+  }
+  for (const test_vector& v : read_test_vectors("ec_field.txt")) {
+    bn_modulus mod;
+    ASSERT_TRUE(bn_modulus_init(mod, number(v, "M")));
+    if (moduli.empty() || !bn_equal(moduli.back().m, mod.m)) moduli.push_back(mod);
+  }
+  std::uint64_t state = 0xD1B54A32D192ED03u;
+  const auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (const bn_modulus& mod : moduli) {
+    std::vector<bn256> values;
+    bn256 top;
+    bn_sub(top, mod.m, bn_from_u64(1));
+    values.push_back(top);
+    values.push_back(bn_from_u64(0));
+    values.push_back(bn_from_u64(1));
+    values.push_back(bn_from_u64(2));
+    values.push_back(bn256{{0, 1, 0, 0}});
+    values.push_back(bn256{{0, 0, 0, 1}});
+    for (int i = 0; i < 500; ++i) {
+      bn256 x{{next(), next(), next(), next()}};
+      if (i & 1) x.w[i & 6 ? 3 : 2] = ~std::uint64_t{0};
+      if (i % 5 == 0) x.w[0] = 0;  // a long run of trailing zeros
+      bn_reduce_once(x, x, mod);
+      bn_reduce_once(x, x, mod);
+      values.push_back(x);
+    }
+    for (const bn256& x : values) {
+      ASSERT_TRUE(bn_less(x, mod.m));
+      // Plain: x^-1 from the vartime path against from_mont(inv(to_mont(x))).
+      bn256 xm, expected, got;
+      bn_to_mont(xm, x, mod);
+      bn_mont_inv(expected, xm, mod);
+      bn256 expected_plain;
+      bn_from_mont(expected_plain, expected, mod);
+      bn_mod_inv_vartime(got, x, mod);
+      ASSERT_EQ(hex(got), hex(expected_plain)) << "x = " << hex(x) << " mod " << hex(mod.m);
+      // Montgomery form.
+      bn_mont_inv_vartime(got, xm, mod);
+      ASSERT_EQ(hex(got), hex(expected)) << "x = " << hex(x) << " mod " << hex(mod.m);
+    }
+  }
+}
