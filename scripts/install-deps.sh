@@ -10,6 +10,7 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine64 xvfb
   openssl libssl-dev libengine-gost-openssl libbotan-2-dev
+  libpcsclite-dev pcscd vsmartcard-vpcd
 )
 
 missing=()

@@ -1,0 +1,206 @@
+#include "platform/registry.h"
+
+#include "platform/registry_hive.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+
+#include "platform/codepage.h"
+#include "platform/file.h"
+#include "platform/file_system.h"
+#include "platform/lock.h"
+#endif
+
+namespace platform {
+
+#ifdef _WIN32
+
+namespace {
+
+HKEY root_key(RegistryRoot root) { return root == RegistryRoot::current_user ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE; }
+
+REGSAM view_flags(RegistryView view) { return view == RegistryView::registry32 ? KEY_WOW64_32KEY : 0; }
+
+}  // namespace
+
+bool registry_read(RegistryRoot root, const std::wstring& key, const std::wstring& name, RegistryValue& value,
+                   RegistryView view) {
+  HKEY handle = nullptr;
+  if (RegOpenKeyExW(root_key(root), key.c_str(), 0, KEY_QUERY_VALUE | view_flags(view), &handle) != ERROR_SUCCESS)
+    return false;
+  bool ok = false;
+  DWORD type = 0;
+  DWORD size = 0;
+  LONG status = RegQueryValueExW(handle, name.c_str(), nullptr, &type, nullptr, &size);
+  // The value may grow between the size query and the read: ask again.
+  for (int tries = 0; status == ERROR_SUCCESS && tries < 4; ++tries) {
+    std::vector<std::uint8_t> data(size);
+    DWORD got = size;
+    status = RegQueryValueExW(handle, name.c_str(), nullptr, &type, data.empty() ? nullptr : data.data(), &got);
+    if (status == ERROR_MORE_DATA) {
+      size = got > size ? got : size * 2 + 256;
+      status = ERROR_SUCCESS;
+      continue;
+    }
+    if (status == ERROR_SUCCESS) {
+      data.resize(got);
+      value.type = type;
+      value.data.swap(data);
+      ok = true;
+    }
+    break;
+  }
+  RegCloseKey(handle);
+  return ok;
+}
+
+bool registry_write(RegistryRoot root, const std::wstring& key, const std::wstring& name,
+                    const RegistryValue& value, RegistryView view) {
+  if (value.data.size() > 0xFFFFFFFFu) return false;
+  HKEY handle = nullptr;
+  if (RegCreateKeyExW(root_key(root), key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_SET_VALUE | view_flags(view), nullptr, &handle, nullptr) != ERROR_SUCCESS)
+    return false;
+  LONG status = RegSetValueExW(handle, name.c_str(), 0, value.type, value.data.empty() ? nullptr : value.data.data(),
+                               static_cast<DWORD>(value.data.size()));
+  RegCloseKey(handle);
+  return status == ERROR_SUCCESS;
+}
+
+#else
+
+namespace {
+
+// Serialises the read-modify-replace of the hive files within the process.
+Lock& hive_lock() {
+  static Lock lock;
+  return lock;
+}
+
+std::wstring hive_path(RegistryRoot root) {
+  if (root == RegistryRoot::local_machine) {
+    std::wstring moved = environment("ZARN_REGISTRY_MACHINE");
+    return moved.empty() ? L"/etc/zarn/machine.reg" : moved;
+  }
+  std::wstring moved = environment("ZARN_REGISTRY_USER");
+  if (!moved.empty()) return moved;
+  std::wstring config = environment("XDG_CONFIG_HOME");
+  if (config.empty()) {
+    std::wstring home = environment("HOME");
+    if (home.empty()) return L"";
+    config = home + L"/.config";
+  }
+  return config + L"/zarn/user.reg";
+}
+
+std::wstring root_name(RegistryRoot root) {
+  return root == RegistryRoot::current_user ? L"HKEY_CURRENT_USER\\" : L"HKEY_LOCAL_MACHINE\\";
+}
+
+enum class HiveState { loaded, missing, unreadable };
+
+// Reads the whole hive file, bounded; a missing file is an empty hive.
+HiveState load_hive(const std::wstring& path, RegistryHive& hive) {
+  if (path.empty()) return HiveState::unreadable;
+  std::FILE* file = open_file(path, "rb");
+  if (file == nullptr) return path_exists(path) ? HiveState::unreadable : HiveState::missing;
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t chunk[65536];
+  bool too_large = false;
+  for (;;) {
+    std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
+    if (got == 0) break;
+    if (bytes.size() + got > registry_hive_max_bytes) {
+      too_large = true;
+      break;
+    }
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+  bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (too_large || failed) return HiveState::unreadable;
+  return hive.parse(bytes.data(), bytes.size()) ? HiveState::loaded : HiveState::unreadable;
+}
+
+// Writes the hive beside the old file and renames it over, so that a crash
+// or a full disk leaves the old file whole.
+bool store_hive(const std::wstring& path, const RegistryHive& hive, RegistryRoot root) {
+  static std::atomic<unsigned> serial{0};
+  const std::string native_path = from_wide(path, CodePage::utf8);
+  std::size_t slash = native_path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0) {
+    // The hive's own folder (e.g. ~/.config/zarn) is made when missing.
+    mkdir(native_path.substr(0, slash).c_str(), 0700);
+  }
+  mode_t mode = root == RegistryRoot::local_machine ? 0644 : 0600;
+  struct stat old_state {};
+  if (stat(native_path.c_str(), &old_state) == 0) mode = old_state.st_mode & 0777;
+
+  std::wstring temporary = path + L".new-" + std::to_wstring(getpid()) + L"-" + std::to_wstring(serial++);
+  std::FILE* file = create_new_file(temporary);
+  if (file == nullptr) return false;
+  std::vector<std::uint8_t> bytes = hive.serialize();
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  ok = std::fflush(file) == 0 && ok;
+  ok = ok && fchmod(fileno(file), mode) == 0;
+  ok = ok && fsync(fileno(file)) == 0;
+  ok = std::fclose(file) == 0 && ok;
+  ok = ok && rename_over(temporary, path);
+  if (!ok) delete_file(temporary);
+  return ok;
+}
+
+}  // namespace
+
+bool registry_read(RegistryRoot root, const std::wstring& key, const std::wstring& name, RegistryValue& value,
+                   RegistryView) {
+  LockGuard guard(hive_lock());
+  RegistryHive hive;
+  if (load_hive(hive_path(root), hive) != HiveState::loaded) return false;
+  const RegistryValue* found = hive.find(root_name(root) + key, name);
+  if (found == nullptr) return false;
+  value = *found;
+  return true;
+}
+
+bool registry_write(RegistryRoot root, const std::wstring& key, const std::wstring& name,
+                    const RegistryValue& value, RegistryView) {
+  LockGuard guard(hive_lock());
+  const std::wstring path = hive_path(root);
+  RegistryHive hive;
+  // A hive that cannot be read or parsed is never replaced.
+  if (load_hive(path, hive) == HiveState::unreadable) return false;
+  if (!hive.set(root_name(root) + key, name, value)) return false;
+  return store_hive(path, hive, root);
+}
+
+#endif
+
+bool registry_read_string(RegistryRoot root, const std::wstring& key, const std::wstring& name, std::wstring& text,
+                          RegistryView view) {
+  RegistryValue value;
+  if (!registry_read(root, key, name, value, view)) return false;
+  if (value.type != registry_sz && value.type != registry_expand_sz) return false;
+  // Up to the first zero character; a missing terminator is tolerated.
+  text = registry_utf16_text(value.data.data(), value.data.size());
+  return true;
+}
+
+bool registry_read_dword(RegistryRoot root, const std::wstring& key, const std::wstring& name, std::uint32_t& number,
+                         RegistryView view) {
+  RegistryValue value;
+  if (!registry_read(root, key, name, value, view)) return false;
+  if (value.type != registry_dword || value.data.size() != 4) return false;
+  number = value.data[0] | (value.data[1] << 8) | (value.data[2] << 16) |
+           (static_cast<std::uint32_t>(value.data[3]) << 24);
+  return true;
+}
+
+}  // namespace platform

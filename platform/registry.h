@@ -1,0 +1,52 @@
+// The registry: the real one on Windows; on Linux two hives kept as text
+// files in the registry-export format (REGEDIT4 / "Windows Registry Editor
+// Version 5.00"): the user's in $ZARN_REGISTRY_USER (default
+// $XDG_CONFIG_HOME/zarn/user.reg, else ~/.config/zarn/user.reg) and the
+// machine's in $ZARN_REGISTRY_MACHINE (default /etc/zarn/machine.reg).
+// Key and value names compare case-insensitively. A hive file that cannot
+// be parsed is neither read from nor replaced; writes write a new file
+// beside it and rename it over the old one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class RegistryRoot { current_user, local_machine };
+
+enum RegistryType : std::uint32_t {
+  registry_sz = 1,         // REG_SZ
+  registry_expand_sz = 2,  // REG_EXPAND_SZ
+  registry_binary = 3,     // REG_BINARY
+  registry_dword = 4,      // REG_DWORD
+  registry_multi_sz = 7,   // REG_MULTI_SZ
+};
+
+// Which view a 64-bit program reads on Windows (the suite's settings live in
+// the 32-bit view); ignored elsewhere.
+enum class RegistryView { native, registry32 };
+
+struct RegistryValue {
+  std::uint32_t type = 0;
+  // The value's bytes as Windows stores them: strings as UTF-16LE with their
+  // terminating zero(s), a DWORD as 4 bytes little-endian.
+  std::vector<std::uint8_t> data;
+};
+
+// False when the key or the value is missing (or the hive unreadable).
+bool registry_read(RegistryRoot root, const std::wstring& key, const std::wstring& name, RegistryValue& value,
+                   RegistryView view = RegistryView::native);
+
+// Creates the key when needed; false when it cannot be written.
+bool registry_write(RegistryRoot root, const std::wstring& key, const std::wstring& name,
+                    const RegistryValue& value, RegistryView view = RegistryView::native);
+
+// Conveniences over the two calls above.
+bool registry_read_string(RegistryRoot root, const std::wstring& key, const std::wstring& name, std::wstring& text,
+                          RegistryView view = RegistryView::native);
+bool registry_read_dword(RegistryRoot root, const std::wstring& key, const std::wstring& name, std::uint32_t& number,
+                         RegistryView view = RegistryView::native);
+
+}  // namespace platform
