@@ -1,4 +1,6 @@
 #include "core/library_state.h"
+#include "core/random/prng.h"
+#include "core/result_codes.h"
 
 #include <cstdlib>
 
@@ -47,6 +49,10 @@ bool library_startup() {
   std::srand(time_stamp_seed());
   file_lock();
   last_context();
+  // The random generator's lock and keyed cipher; without them the library
+  // refuses to load (on Linux, where a library cannot refuse, its exports
+  // then answer 39).
+  if (prng_init() != CR_OK) return false;
   initialised_flag.store(1, std::memory_order_release);
   return true;
 }

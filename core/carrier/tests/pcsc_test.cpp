@@ -1,0 +1,259 @@
+// The token path end to end through pcsc-lite: pcscd (started by
+// testing/virtual_token/with_pcscd.sh) with vpcd readers, and the virtual
+// token (testing/virtual_token) started here for each test.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/carrier/raw_pages.h"
+#include "core/carrier/tests/sim_fixture.h"
+#include "core/carrier/token.h"
+#include "core/carrier/touch_memory.h"
+#include "core/checksums.h"
+#include "core/result_codes.h"
+#include "platform/device_sim.h"
+#include "platform/pcsc.h"
+
+extern char** environ;
+
+namespace carrier_test {
+namespace {
+
+namespace sim = platform::sim;
+
+std::vector<std::uint8_t> pattern(int seed, int size = 32) {
+  std::vector<std::uint8_t> page(size);
+  for (int i = 0; i < size; ++i) page[i] = static_cast<std::uint8_t>(seed * 13 + i);
+  return page;
+}
+
+// Carriers live in a folder of this test's own; the virtual tokens get it
+// as their ZARN_CARRIER_SIM (for their log) while this process has none
+// and so reaches the real pcsc-lite.
+class Pcsc : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* port = std::getenv("ZARN_VPCD_PORT");
+    const char* lower = std::getenv("ZARN_VPCD_LOWER_PORT");
+    const char* token = std::getenv("ZARN_VIRTUAL_TOKEN");
+    if (port == nullptr || lower == nullptr || token == nullptr)
+      GTEST_SKIP() << "run through testing/virtual_token/with_pcscd.sh (ctest -L pcsc)";
+    port_ = std::atoi(port);
+    lower_port_ = std::atoi(lower);
+    token_program_ = token;
+    ASSERT_EQ(std::getenv("ZARN_CARRIER_SIM"), nullptr);
+    core::token_close();
+    folder_ = std::filesystem::absolute(std::string("carrier-pcsc-") +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override {
+    core::token_close();
+    for (pid_t pid : tokens_) stop(pid);
+    if (!HasFailure()) std::filesystem::remove_all(folder_);
+  }
+
+  std::string carrier(const std::string& name, const std::vector<std::uint8_t>& ident) {
+    std::filesystem::path path = folder_ / name;
+    std::filesystem::create_directories(path);
+    sim::write_file(path.wstring() + L"/rom", hex(ident) + "\n");
+    return path.string();
+  }
+  void set_faults(const std::string& name, const std::string& text) {
+    sim::write_file((folder_ / name / "faults").wstring(), text);
+  }
+  std::vector<std::uint8_t> page(const std::string& name, int address) {
+    std::string image;
+    sim::read_file((folder_ / name / "pages").wstring(), image);
+    std::vector<std::uint8_t> bytes(32, 0);
+    for (std::size_t i = 0; i < 32; ++i)
+      if (address + i < image.size()) bytes[i] = static_cast<std::uint8_t>(image[address + i]);
+    return bytes;
+  }
+
+  // Starts a virtual token on a vpcd port and waits until it is connected.
+  pid_t start_token(const std::string& carrier_folder, int port) {
+    std::string ready = (folder_ / ("ready-" + std::to_string(port))).string();
+    std::filesystem::remove(ready);
+    std::string port_text = std::to_string(port);
+    std::vector<std::string> args = {token_program_, "--port", port_text, "--carrier", carrier_folder,
+                                     "--ready", ready, "--wait", "20"};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+    environment.push_back("ZARN_CARRIER_SIM=" + folder_.string());
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, token_program_.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+    tokens_.push_back(pid);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(ready) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return std::filesystem::exists(ready) ? pid : -1;
+  }
+  void stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    tokens_.erase(std::remove(tokens_.begin(), tokens_.end(), pid), tokens_.end());
+  }
+
+  // pcscd notices a card within its polling period: open until it does.
+  cr_result open_token(int seconds = 15) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    cr_result result;
+    while ((result = core::token_open()) != CR_OK && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return result;
+  }
+
+  int log_count(const std::string& text) {
+    std::string log;
+    sim::read_file((folder_ / "log").wstring(), log, 1 << 22);
+    int count = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+    return count;
+  }
+
+  int port_ = 0, lower_port_ = 0;
+  std::string token_program_;
+  std::filesystem::path folder_;
+  std::vector<pid_t> tokens_;
+};
+
+const std::vector<std::uint8_t> ident_1188 = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+
+TEST_F(Pcsc, ReadersAreListedLowerCaseFirst) {
+  platform::pcsc::Context* context = nullptr;
+  ASSERT_EQ(platform::pcsc::establish_context(&context), platform::pcsc::status_success);
+  std::vector<char> names;
+  ASSERT_EQ(platform::pcsc::list_readers(context, names), platform::pcsc::status_success);
+  std::vector<std::string> readers;
+  for (std::size_t at = 0; at < names.size() && names[at] != '\0'; at += readers.back().size() + 1)
+    readers.emplace_back(names.data() + at);
+  platform::pcsc::release_context(context);
+  ASSERT_GE(readers.size(), 2u);
+  EXPECT_EQ(readers.front().rfind("amicon lower case", 0), 0u) << readers.front();
+  bool amicon = false;
+  for (const std::string& reader : readers) amicon |= reader.rfind("AMICON Virtual Token", 0) == 0;
+  EXPECT_TRUE(amicon);
+}
+
+TEST_F(Pcsc, OpenRomIdentifierPagesAndClose) {
+  std::string tok = carrier("tok", ident_1188);
+  ASSERT_GT(start_token(tok, port_), 0);
+  ASSERT_EQ(open_token(), CR_OK);
+  EXPECT_EQ(core::token_mode(), 1);
+  EXPECT_TRUE(core::token_present());
+
+  std::uint8_t rom[8];
+  int length = 8;
+  ASSERT_EQ(core::tm_read_rom_id({0, true}, rom, &length), CR_OK);
+  std::vector<std::uint8_t> expected = {0x06, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77};
+  expected.push_back(crc8_onewire(expected.data(), 7));
+  EXPECT_EQ(hex(std::vector<std::uint8_t>(rom, rom + 8)), hex(expected));
+
+  core::CarrierSettings settings{0, true};
+  for (int address : {0, 96, 256, 736}) {
+    std::vector<std::uint8_t> data = pattern(address / 32);
+    ASSERT_EQ(core::tm_write_page(settings, address, 32, data.data()), CR_OK) << address;
+    EXPECT_EQ(hex(page("tok", address)), hex(data));
+    std::uint8_t out[32] = {};
+    ASSERT_EQ(core::tm_read_page(settings, address, 32, out), CR_OK) << address;
+    EXPECT_EQ(hex(std::vector<std::uint8_t>(out, out + 32)), hex(data));
+  }
+  // The raw page workers over the same token.
+  core::ContextCarrier token{settings};
+  std::vector<std::uint8_t> control = pattern(40);
+  ASSERT_EQ(core::write_tm(token, control.data(), 32), CR_OK);
+  std::uint8_t read_back[32];
+  int size = 32;
+  ASSERT_EQ(core::read_tm(token, read_back, &size), CR_OK);
+  EXPECT_EQ(std::memcmp(read_back, control.data(), 32), 0);
+  EXPECT_GT(log_count("vpcd apdu DD0B2200 -> 9000"), 0);
+
+  core::token_close();
+  std::uint8_t out[32];
+  EXPECT_FALSE(core::token_present());
+  EXPECT_EQ(core::tm_read_page(settings, 0, 32, out), CR_ERR_READ_TM);
+  // Found again by a new open.
+  ASSERT_EQ(open_token(), CR_OK);
+  EXPECT_EQ(core::tm_read_page(settings, 0, 32, out), CR_OK);
+}
+
+TEST_F(Pcsc, LowerCaseReaderIsNotTheToken) {
+  // A token in the lower-case reader only: not found.
+  std::string other = carrier("other", {0x00, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0x00});
+  ASSERT_GT(start_token(other, lower_port_), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(core::token_open(), CR_ERR_NO_TM_DRIVER);
+  EXPECT_EQ(log_count("vpcd apdu"), 0);
+  // With a token in the AMICON reader too, that one is used.
+  std::string tok = carrier("tok", ident_1188);
+  ASSERT_GT(start_token(tok, port_), 0);
+  ASSERT_EQ(open_token(), CR_OK);
+  std::uint8_t rom[8];
+  ASSERT_EQ(core::token_read_rom_id(rom), CR_OK);
+  EXPECT_EQ(rom[1], 0x22);
+}
+
+TEST_F(Pcsc, AbsentToken) {
+  // No token in the reader: the connection fails, and so does the open.
+  EXPECT_EQ(core::token_open(), CR_ERR_NO_TM_DRIVER);
+  EXPECT_FALSE(core::token_pcsc_found());
+
+  std::string tok = carrier("tok", ident_1188);
+  pid_t token = start_token(tok, port_);
+  ASSERT_GT(token, 0);
+  ASSERT_EQ(open_token(), CR_OK);
+  // The token is pulled out.
+  stop(token);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(core::token_present());
+  std::uint8_t out[32];
+  EXPECT_EQ(core::tm_read_page({0, true}, 0, 32, out), CR_ERR_READ_TM);
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  // Each command was transmitted 5 times, 250 ms apart.
+  EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 2 * 4 * 250 - 50);
+}
+
+TEST_F(Pcsc, StatusWordsAndAnswerLengths) {
+  std::string tok = carrier("tok", ident_1188);
+  ASSERT_GT(start_token(tok, port_), 0);
+  ASSERT_EQ(open_token(), CR_OK);
+  std::uint8_t answer[258];
+  std::size_t received = sizeof answer;
+  EXPECT_EQ(core::token_command(0xA1, 8, 0, nullptr, 0, answer, &received), 0);
+  EXPECT_EQ(received, 10u);
+  set_faults("tok", "status_fault=1\nstatus=6A82\n");
+  received = sizeof answer;
+  EXPECT_EQ(core::token_command(0xA1, 8, 0, nullptr, 0, answer, &received), 0x82);
+  std::uint8_t out[32];
+  set_faults("tok", "short_answer=1\n");
+  EXPECT_EQ(core::tm_read_page({0, true}, 64, 32, out), CR_ERR_READ_TM);
+  set_faults("tok", "long_answer=1\n");
+  EXPECT_EQ(core::tm_read_page({0, true}, 64, 32, out), CR_ERR_READ_TM);
+  EXPECT_EQ(core::tm_read_page({0, true}, 64, 32, out), CR_OK);
+}
+
+}  // namespace
+}  // namespace carrier_test

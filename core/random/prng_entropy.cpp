@@ -1,0 +1,117 @@
+// Entropy the seeding mixes in besides its seed: the operating system's
+// generator, two machine values of the registry and the touch-memory reader.
+#include <cstring>
+
+#include "core/random/prng.h"
+#include "platform/registry.h"
+#include "platform/secure_wipe.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#include <bcrypt.h>
+#else
+#include <cerrno>
+#include <sys/random.h>
+#endif
+
+namespace {
+
+constexpr std::size_t registry_bytes = 80;
+constexpr std::size_t counter_read_max = 250000;
+
+prng_registry_value read_value(const wchar_t* key, const wchar_t* name, platform::RegistryValue& storage) {
+  prng_registry_value value;
+  if (platform::registry_read(platform::RegistryRoot::local_machine, key, name, storage)) {
+    value.present = true;
+    value.type = storage.type;
+    value.data = storage.data.data();
+    value.size = storage.data.size();
+  }
+  return value;
+}
+
+}  // namespace
+
+bool prng_registry_entropy_from(const prng_registry_value& seed, const prng_registry_value& counter,
+                                std::uint8_t out[80]) {
+  std::memset(out, 0, registry_bytes);
+  if (seed.present && seed.type == platform::registry_binary && seed.size <= registry_bytes) {
+    if (seed.size > 0) std::memcpy(out, seed.data, seed.size);
+    return true;
+  }
+  if (!counter.present) return false;
+  // The text is UTF-16LE as the registry keeps it: each digit character
+  // adds its value to the next byte.
+  std::size_t size = counter.size < counter_read_max ? counter.size : counter_read_max;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i + 1 < size; i += 2) {
+    unsigned unit = counter.data[i] | static_cast<unsigned>(counter.data[i + 1]) << 8;
+    if (unit < L'0' || unit > L'9') continue;
+    out[next] = static_cast<std::uint8_t>(out[next] + (unit - L'0'));
+    next = (next + 1) % registry_bytes;
+  }
+  return true;
+}
+
+bool prng_registry_entropy(std::uint8_t out[80]) {
+  platform::RegistryValue seed_storage;
+  platform::RegistryValue counter_storage;
+  prng_registry_value seed = read_value(L"SOFTWARE\\Microsoft\\Cryptography\\RNG", L"Seed", seed_storage);
+  prng_registry_value counter;
+  if (!(seed.present && seed.type == platform::registry_binary && seed.size <= registry_bytes))
+    counter = read_value(L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Perflib\\CurrentLanguage", L"Counter",
+                         counter_storage);
+  bool found = prng_registry_entropy_from(seed, counter, out);
+  if (!seed_storage.data.empty()) platform::secure_wipe(seed_storage.data.data(), seed_storage.data.size());
+  return found;
+}
+
+bool prng_reader_entropy(std::uint8_t out[PRNG_STATE_SIZE]) {
+  std::memset(out, 0, PRNG_STATE_SIZE);
+#ifdef _WIN32
+  struct Driver {
+    const char* name;
+    DWORD access;
+    DWORD code;
+  };
+  static const Driver drivers[] = {
+      {"\\\\.\\TMDEV0", 0, 0x222024},
+      {"\\\\.\\VHOLLETD", 0, 0x9B00},
+      {"\\\\.\\touchm0", GENERIC_READ, 0x222AC0},
+  };
+  for (const Driver& driver : drivers) {
+    HANDLE device = CreateFileA(driver.name, driver.access, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (device == INVALID_HANDLE_VALUE) continue;
+    for (int call = 0; call < 9; ++call) {
+      std::uint8_t answer[8] = {};
+      DWORD returned = 0;
+      if (!DeviceIoControl(device, driver.code, nullptr, 0, answer, sizeof answer, &returned, nullptr))
+        std::memset(answer, 0, sizeof answer);
+      for (int i = 0; i < 8; ++i) out[call * 8 + i] ^= answer[i];
+    }
+    CloseHandle(device);
+    return true;
+  }
+  return false;
+#else
+  // The reader drivers exist only on Windows.
+  return false;
+#endif
+}
+
+bool prng_system_entropy(std::uint8_t* out, std::size_t count) {
+#ifdef _WIN32
+  return BCryptGenRandom(nullptr, out, static_cast<ULONG>(count), BCRYPT_USE_SYSTEM_PREFERRED_RNG) >= 0;
+#else
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t n = getrandom(out + done, count - done, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+#endif
+}
