@@ -27,6 +27,11 @@ ctest --preset linux-asan -j "$jobs" 2>&1 | tee "$logs/linux-asan.txt"
 
 echo "=== Windows tests under Wine (win64)"
 export WINEPREFIX="$PWD/build/win64/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+# Windows that tests must show go to a private X server.
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY="$display"
 # A running server spares every test process the wait for one to exit; a
 # service that inherited ctest's pipe could hang it, hence the redirections.
 /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
@@ -34,6 +39,8 @@ export WINEPREFIX="$PWD/build/win64/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES=
 ctest --preset win64 -j "$jobs" 2>&1 | tee "$logs/win64.txt"
 [ "${PIPESTATUS[0]}" = 0 ] || status=1
 /usr/lib/wine/wineserver -k </dev/null >/dev/null 2>&1
+kill "$xvfb_pid" 2>/dev/null
+unset DISPLAY
 
 scripts/fuzz-smoke.sh || status=1
 
