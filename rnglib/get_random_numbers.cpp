@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/secure_wipe.h"
+#include "platform/system_random.h"
 #include "rnglib/random_events.h"
 
 #ifdef _WIN32
@@ -34,7 +35,7 @@ RNGLIB_EXPORT int GetRandomNumbers(void* owner_window, unsigned char* buffer, in
   }
 
   std::uint8_t os_bytes[64];
-  if (!rnglib::os_random(os_bytes, sizeof os_bytes)) return 0;
+  if (!platform::system_random(os_bytes, sizeof os_bytes)) return 0;
   rnglib::derive_random(events, os_bytes, sizeof os_bytes, buffer, static_cast<std::size_t>(count));
   platform::secure_wipe(os_bytes, sizeof os_bytes);
   if (!events.empty()) platform::secure_wipe(events.data(), events.size() * sizeof events[0]);

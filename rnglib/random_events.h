@@ -39,8 +39,6 @@ constexpr const char* script_variable = "ZARN_RANDOM_SCRIPT";
 // True when scripted mode is in force; `text` gets the script.
 bool scripted_input(std::string& text);
 
-// Bytes of the operating system's generator (getrandom, BCryptGenRandom).
-bool os_random(std::uint8_t* out, std::size_t count);
 
 // count bytes from the events and `os_bytes`: a GOST R 34.11-94 digest of
 // both is the key, and block i of the output is the digest of the key and i.

@@ -3,16 +3,11 @@
 #include <cstring>
 
 #include "core/random/prng.h"
+#include "platform/device.h"
 #include "platform/registry.h"
+#include "platform/system_random.h"
 #include "platform/secure_wipe.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#include <bcrypt.h>
-#else
-#include <cerrno>
-#include <sys/random.h>
-#endif
 
 namespace {
 
@@ -68,50 +63,32 @@ bool prng_registry_entropy(std::uint8_t out[80]) {
 
 bool prng_reader_entropy(std::uint8_t out[PRNG_STATE_SIZE]) {
   std::memset(out, 0, PRNG_STATE_SIZE);
-#ifdef _WIN32
   struct Driver {
     const char* name;
-    DWORD access;
-    DWORD code;
+    bool read;
+    std::uint32_t code;
   };
   static const Driver drivers[] = {
-      {"\\\\.\\TMDEV0", 0, 0x222024},
-      {"\\\\.\\VHOLLETD", 0, 0x9B00},
-      {"\\\\.\\touchm0", GENERIC_READ, 0x222AC0},
+      {"\\\\.\\TMDEV0", false, 0x222024},
+      {"\\\\.\\VHOLLETD", false, 0x9B00},
+      {"\\\\.\\touchm0", true, 0x222AC0},
   };
   for (const Driver& driver : drivers) {
-    HANDLE device = CreateFileA(driver.name, driver.access, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (device == INVALID_HANDLE_VALUE) continue;
+    platform::DeviceOpenMode mode;
+    mode.read = driver.read;
+    platform::Device* device = nullptr;
+    if (platform::device_open(driver.name, mode, &device) != platform::device_ok) continue;
     for (int call = 0; call < 9; ++call) {
       std::uint8_t answer[8] = {};
-      DWORD returned = 0;
-      if (!DeviceIoControl(device, driver.code, nullptr, 0, answer, sizeof answer, &returned, nullptr))
-        std::memset(answer, 0, sizeof answer);
+      if (platform::device_control(device, driver.code, nullptr, 0, answer, sizeof answer, nullptr) !=
+          platform::device_ok)
+        std::memset(answer, 0, sizeof answer);  // a failing call adds nothing
       for (int i = 0; i < 8; ++i) out[call * 8 + i] ^= answer[i];
     }
-    CloseHandle(device);
+    platform::device_close(device);
     return true;
   }
   return false;
-#else
-  // The reader drivers exist only on Windows.
-  return false;
-#endif
 }
 
-bool prng_system_entropy(std::uint8_t* out, std::size_t count) {
-#ifdef _WIN32
-  return BCryptGenRandom(nullptr, out, static_cast<ULONG>(count), BCRYPT_USE_SYSTEM_PREFERRED_RNG) >= 0;
-#else
-  std::size_t done = 0;
-  while (done < count) {
-    ssize_t n = getrandom(out + done, count - done, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-#endif
-}
+bool prng_system_entropy(std::uint8_t* out, std::size_t count) { return platform::system_random(out, count); }
