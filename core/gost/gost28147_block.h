@@ -15,6 +15,7 @@
 // both nibble substitutions and the rotation, so a round costs four lookups.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #if defined(__GNUC__) && !defined(__clang__)
@@ -59,6 +60,38 @@ constexpr gost28147_table gost28147_expanded(const gost28147_sbox& sbox) {
 inline std::uint32_t gost28147_f(const gost28147_table& table, std::uint32_t x) {
   return table.t[0][x & 0xFF] ^ table.t[1][(x >> 8) & 0xFF] ^
          table.t[2][(x >> 16) & 0xFF] ^ table.t[3][x >> 24];
+}
+
+// One round of a single chain, half ^ F(x): a lone block's speed is the
+// latency of a round: add the key word, pick four bytes, four
+// table loads, XOR them into the other half. The XORs are grouped so that
+// the later loads (bytes 1 and 2 take one more instruction to pick) meet as
+// few XORs as possible; the empty asm statements keep the compiler from
+// regrouping them into one serial chain.
+#if defined(__GNUC__)
+#define GOST28147_KEEP(x) __asm__("" : "+r"(x))
+#else
+#define GOST28147_KEEP(x) (void)0
+#endif
+
+inline std::uint32_t gost28147_round(const gost28147_table& table, std::uint32_t half,
+                                     std::uint32_t x) {
+  const std::size_t y = x;  // a full-width index: no zero-extension on the path
+  std::uint32_t t0 = table.t[0][y & 0xFF];
+  std::uint32_t t1 = table.t[1][(y >> 8) & 0xFF];
+  std::uint32_t t2 = table.t[2][(y >> 16) & 0xFF];
+  std::uint32_t t3 = table.t[3][y >> 24];
+  GOST28147_KEEP(t0);
+  GOST28147_KEEP(t1);
+  GOST28147_KEEP(t2);
+  GOST28147_KEEP(t3);
+  std::uint32_t p = t0 ^ t1;
+  std::uint32_t q = t3 ^ half;
+  GOST28147_KEEP(p);
+  GOST28147_KEEP(q);
+  std::uint32_t s = p ^ t2;
+  GOST28147_KEEP(s);
+  return s ^ q;
 }
 
 // The rounds below are written in pairs, with the halves kept in place: a
@@ -110,14 +143,14 @@ inline void gost28147_encrypt(const gost28147_table& table, const std::uint32_t 
   for (int pass = 0; pass < 3; ++pass) {
     GOST28147_UNROLL
     for (int i = 0; i < 8; i += 2) {
-      b ^= gost28147_f(table, a + key[i]);
-      a ^= gost28147_f(table, b + key[i + 1]);
+      b = gost28147_round(table, b, a + key[i]);
+      a = gost28147_round(table, a, b + key[i + 1]);
     }
   }
   GOST28147_UNROLL
   for (int i = 7; i > 0; i -= 2) {
-    b ^= gost28147_f(table, a + key[i]);
-    a ^= gost28147_f(table, b + key[i - 1]);
+    b = gost28147_round(table, b, a + key[i]);
+    a = gost28147_round(table, a, b + key[i - 1]);
   }
   n1 = b;
   n2 = a;
@@ -130,14 +163,14 @@ inline void gost28147_decrypt(const gost28147_table& table, const std::uint32_t 
   std::uint32_t b = n2;
   GOST28147_UNROLL
   for (int i = 0; i < 8; i += 2) {
-    b ^= gost28147_f(table, a + key[i]);
-    a ^= gost28147_f(table, b + key[i + 1]);
+    b = gost28147_round(table, b, a + key[i]);
+    a = gost28147_round(table, a, b + key[i + 1]);
   }
   for (int pass = 0; pass < 3; ++pass) {
     GOST28147_UNROLL
     for (int i = 7; i > 0; i -= 2) {
-      b ^= gost28147_f(table, a + key[i]);
-      a ^= gost28147_f(table, b + key[i - 1]);
+      b = gost28147_round(table, b, a + key[i]);
+      a = gost28147_round(table, a, b + key[i - 1]);
     }
   }
   n1 = b;
@@ -153,8 +186,8 @@ inline void gost28147_imito(const gost28147_table& table, const std::uint32_t ke
   for (int pass = 0; pass < 2; ++pass) {
     GOST28147_UNROLL
     for (int i = 0; i < 8; i += 2) {
-      b ^= gost28147_f(table, a + key[i]);
-      a ^= gost28147_f(table, b + key[i + 1]);
+      b = gost28147_round(table, b, a + key[i]);
+      a = gost28147_round(table, a, b + key[i + 1]);
     }
   }
   n1 = a;

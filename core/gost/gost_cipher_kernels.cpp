@@ -10,74 +10,6 @@ namespace {
 // round in flight together without running out of registers.
 constexpr int kLanes = 4;
 
-// Encipherment and the imitation value are one chain of rounds, so their
-// speed is the latency of a round: add the key word, pick four bytes, four
-// table loads, XOR them into the other half. The XORs are grouped so that
-// the later loads (bytes 1 and 2 take one more instruction to pick) meet as
-// few XORs as possible; the empty asm statements keep the compiler from
-// regrouping them into one serial chain.
-#if defined(__GNUC__)
-#define GOST_CIPHER_KEEP(x) __asm__("" : "+r"(x))
-#else
-#define GOST_CIPHER_KEEP(x) (void)0
-#endif
-
-inline std::uint32_t round_xor(const gost28147_table& table, std::uint32_t half,
-                               std::uint32_t x) {
-  const std::size_t y = x;  // a full-width index: no zero-extension on the path
-  std::uint32_t t0 = table.t[0][y & 0xFF];
-  std::uint32_t t1 = table.t[1][(y >> 8) & 0xFF];
-  std::uint32_t t2 = table.t[2][(y >> 16) & 0xFF];
-  std::uint32_t t3 = table.t[3][y >> 24];
-  GOST_CIPHER_KEEP(t0);
-  GOST_CIPHER_KEEP(t1);
-  GOST_CIPHER_KEEP(t2);
-  GOST_CIPHER_KEEP(t3);
-  std::uint32_t p = t0 ^ t1;
-  std::uint32_t q = t3 ^ half;
-  GOST_CIPHER_KEEP(p);
-  GOST_CIPHER_KEEP(q);
-  std::uint32_t s = p ^ t2;
-  GOST_CIPHER_KEEP(s);
-  return s ^ q;
-}
-
-// The 32-round encipherment of gost28147_encrypt, with the round above.
-inline void encrypt_block(const gost28147_table& table, const std::uint32_t k[8],
-                          std::uint32_t& n1, std::uint32_t& n2) {
-  std::uint32_t a = n1;
-  std::uint32_t b = n2;
-  for (int pass = 0; pass < 3; ++pass) {
-    GOST28147_UNROLL
-    for (int i = 0; i < 8; i += 2) {
-      b = round_xor(table, b, a + k[i]);
-      a = round_xor(table, a, b + k[i + 1]);
-    }
-  }
-  GOST28147_UNROLL
-  for (int i = 7; i > 0; i -= 2) {
-    b = round_xor(table, b, a + k[i]);
-    a = round_xor(table, a, b + k[i - 1]);
-  }
-  n1 = b;
-  n2 = a;
-}
-
-// The 16-round imitation transform of gost28147_imito, with the round above.
-inline void imito_block(const gost28147_table& table, const std::uint32_t k[8],
-                        std::uint32_t& n1, std::uint32_t& n2) {
-  std::uint32_t a = n1;
-  std::uint32_t b = n2;
-  for (int pass = 0; pass < 2; ++pass) {
-    GOST28147_UNROLL
-    for (int i = 0; i < 8; i += 2) {
-      b = round_xor(table, b, a + k[i]);
-      a = round_xor(table, a, b + k[i + 1]);
-    }
-  }
-  n1 = a;
-  n2 = b;
-}
 
 }  // namespace
 
@@ -91,7 +23,7 @@ void cfb_encrypt(const gost28147_table& table, const std::uint32_t key[8], std::
   std::uint32_t a = r1;
   std::uint32_t b = r2;
   for (std::size_t i = 0; i < blocks; ++i) {
-    encrypt_block(table, k, a, b);
+    gost28147_encrypt(table, k, a, b);
     a ^= load32(src);
     b ^= load32(src + 4);
     store32(dst, a);
@@ -162,14 +94,14 @@ void imito(const gost28147_table& table, const std::uint32_t key[8], std::uint32
   for (; length >= 8; length -= 8, data += 8) {
     a ^= load32(data);
     b ^= load32(data + 4);
-    imito_block(table, k, a, b);
+    gost28147_imito(table, k, a, b);
   }
   if (length > 0) {
     std::uint8_t last[8] = {};
     for (std::size_t i = 0; i < length; ++i) last[i] = data[i];
     a ^= load32(last);
     b ^= load32(last + 4);
-    imito_block(table, k, a, b);
+    gost28147_imito(table, k, a, b);
   }
   r1 = a;
   r2 = b;
