@@ -33,12 +33,6 @@ namespace {
 
 namespace sim = platform::sim;
 
-std::vector<std::uint8_t> pattern(int seed, int size = 32) {
-  std::vector<std::uint8_t> page(size);
-  for (int i = 0; i < size; ++i) page[i] = static_cast<std::uint8_t>(seed * 13 + i);
-  return page;
-}
-
 // Carriers live in a folder of this test's own; the virtual tokens get it
 // as their ZARN_CARRIER_SIM (for their log) while this process has none
 // and so reaches the real pcsc-lite.

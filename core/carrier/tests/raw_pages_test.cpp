@@ -13,12 +13,6 @@ namespace {
 
 using core::ContextCarrier;
 
-std::vector<std::uint8_t> pattern(int seed, int size = 32) {
-  std::vector<std::uint8_t> page(size);
-  for (int i = 0; i < size; ++i) page[i] = static_cast<std::uint8_t>(seed * 11 + i);
-  return page;
-}
-
 std::vector<std::uint8_t> with_check_word(std::vector<std::uint8_t> page) {
   std::uint16_t crc = crc16_compute(page.data(), 30);
   page[30] = static_cast<std::uint8_t>(crc);

@@ -20,6 +20,18 @@ std::vector<std::uint8_t> rom_of(std::uint8_t family, const std::vector<std::uin
   return rom;
 }
 
+std::vector<std::uint8_t> bytes(std::initializer_list<int> values) {
+  std::vector<std::uint8_t> out;
+  for (int v : values) out.push_back(static_cast<std::uint8_t>(v));
+  return out;
+}
+
+std::vector<std::uint8_t> pattern(int seed, int size) {
+  std::vector<std::uint8_t> page(size);
+  for (int i = 0; i < size; ++i) page[i] = static_cast<std::uint8_t>(seed * 13 + i);
+  return page;
+}
+
 std::string hex(const std::vector<std::uint8_t>& bytes) {
   static const char digits[] = "0123456789ABCDEF";
   std::string text;

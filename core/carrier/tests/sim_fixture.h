@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <initializer_list>
 #include <vector>
 
 namespace carrier_test {
@@ -42,5 +43,9 @@ class SimTest : public ::testing::Test {
 
 std::vector<std::uint8_t> rom_of(std::uint8_t family, const std::vector<std::uint8_t>& serial);
 std::string hex(const std::vector<std::uint8_t>& bytes);
+
+// Bytes from a list of numbers, and a page-sized test pattern per seed.
+std::vector<std::uint8_t> bytes(std::initializer_list<int> values);
+std::vector<std::uint8_t> pattern(int seed, int size = 32);
 
 }  // namespace carrier_test

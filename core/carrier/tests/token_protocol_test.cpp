@@ -6,20 +6,12 @@
 #include <cstring>
 
 #include "core/checksums.h"
+#include "sim_fixture.h"
 
 namespace {
 
+using carrier_test::hex;
 namespace tp = core::token_protocol;
-
-std::string hex(const std::vector<std::uint8_t>& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string text;
-  for (std::uint8_t b : bytes) {
-    text += digits[b >> 4];
-    text += digits[b & 15];
-  }
-  return text;
-}
 
 TEST(TokenProtocol, PcscCommands) {
   std::uint8_t five = 5;

@@ -15,18 +15,6 @@
 namespace carrier_test {
 namespace {
 
-std::vector<std::uint8_t> bytes(std::initializer_list<int> values) {
-  std::vector<std::uint8_t> out;
-  for (int v : values) out.push_back(static_cast<std::uint8_t>(v));
-  return out;
-}
-
-std::vector<std::uint8_t> pattern(int seed) {
-  std::vector<std::uint8_t> page(32);
-  for (int i = 0; i < 32; ++i) page[i] = static_cast<std::uint8_t>(seed * 5 + 3 * i);
-  return page;
-}
-
 const std::vector<std::uint8_t> ident_1188 = bytes({0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88});
 
 class Token : public SimTest {

@@ -15,18 +15,6 @@ namespace {
 
 using core::CarrierSettings;
 
-std::vector<std::uint8_t> bytes(std::initializer_list<int> values) {
-  std::vector<std::uint8_t> out;
-  for (int v : values) out.push_back(static_cast<std::uint8_t>(v));
-  return out;
-}
-
-std::vector<std::uint8_t> pattern(int seed) {
-  std::vector<std::uint8_t> page(32);
-  for (int i = 0; i < 32; ++i) page[i] = static_cast<std::uint8_t>(seed * 7 + i);
-  return page;
-}
-
 TEST(TouchMemoryReal, NoDriverWithoutSimulation) {
   std::wstring saved = platform::environment("ZARN_CARRIER_SIM");
   platform::set_environment("ZARN_CARRIER_SIM", L"");
