@@ -114,8 +114,9 @@ TEST(HandleTable, ALoneContextLeavesAnEmptyTable) {
 
 TEST(HandleTable, ReleaseAnswers39UnlessExactlyOneContextIsCounted) {
   HandleTable table;
-  cr_context absent;  // never registered
-  EXPECT_EQ(table.release_context(&absent), CR_ERR_NOT_INIT);
+  auto* absent = new cr_context;  // never registered
+  EXPECT_EQ(table.release_context(absent), CR_ERR_NOT_INIT);
+  absent->release();
 
   auto* context = new cr_context;
   LooseObject strange;
