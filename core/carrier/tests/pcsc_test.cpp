@@ -22,8 +22,15 @@
 #include "core/carrier/token.h"
 #include "core/carrier/touch_memory.h"
 #include "core/checksums.h"
+#include "core/context.h"
+#include "core/cr_api.h"
+#include "core/handle_table.h"
+#include "core/library_state.h"
+#include "core/mainkey/main_key.h"
+#include "core/random/prng_testing.h"
 #include "core/result_codes.h"
 #include "platform/device_sim.h"
+#include "platform/lock.h"
 #include "platform/pcsc.h"
 
 extern char** environ;
@@ -247,6 +254,89 @@ TEST_F(Pcsc, StatusWordsAndAnswerLengths) {
   set_faults("tok", "long_answer=1\n");
   EXPECT_EQ(core::tm_read_page({0, true}, 64, 32, out), CR_ERR_READ_TM);
   EXPECT_EQ(core::tm_read_page({0, true}, 64, 32, out), CR_OK);
+}
+
+cr_context* context_of(cr_handle handle) {
+  platform::LockGuard guard(core::table_lock());
+  return static_cast<cr_context*>(core::handle_table().find(handle));
+}
+
+std::vector<std::uint8_t> context_key(cr_handle handle) {
+  std::vector<std::uint8_t> key(GOST_CIPHER_KEY_SIZE);
+  gost_cipher_key_get(&context_of(handle)->cipher, key.data());
+  return key;
+}
+
+TEST_F(Pcsc, MainKeyWithPasswordToTokenAndBack) {
+  ASSERT_TRUE(core::library_startup());
+  prng_testing::forget_seed();
+  prng_testing::set_random_library(L"prng_test_random.dll");
+  std::string tok = carrier("tok", ident_1188);
+  ASSERT_GT(start_token(tok, port_), 0);
+  ASSERT_EQ(open_token(), CR_OK);
+
+  int flags = 0;
+  cr_handle maker = 0;
+  ASSERT_EQ(cr_init(2, "test", "test", "", nullptr, nullptr, &flags, &maker), CR_OK);
+  EXPECT_NE(flags & CR_INIT_FLAG_MAIN_KEY, 0);
+  ASSERT_EQ(cr_init_random(nullptr), CR_OK);
+  std::uint8_t image[262];
+  int size = sizeof image;
+  ASSERT_EQ(cr_gen_gk(maker, "secret", image, &size, nullptr, nullptr), CR_OK);
+  ASSERT_EQ(size, 262);
+
+  std::uint8_t rom[8] = {};
+  int rom_length = 8;
+  ASSERT_EQ(cr_gk_copy_tm(maker, image, 262, rom, &rom_length), CR_OK);
+  EXPECT_EQ(rom_length, 8);
+  EXPECT_EQ(rom[1], 0x22);
+
+  std::uint8_t key_record[262], sbox_record[518];
+  int key_size = sizeof key_record, sbox_size = sizeof sbox_record;
+  ASSERT_EQ(cr_gk_read_tm(maker, key_record, &key_size, sbox_record, &sbox_size, nullptr, nullptr), CR_OK);
+  EXPECT_EQ(key_size, 262);
+  EXPECT_EQ(sbox_size, 518);
+
+  // The generated image and the records read back load to one key.
+  auto load = [](const std::uint8_t* record, const std::uint8_t* sbox, int sbox_length, const char* password) {
+    gost_cipher_ctx ctx{};
+    core::SboxCopy ignored;
+    std::vector<std::uint8_t> key;
+    if (core::main_key_load_records(&ctx, record, 262, sbox, sbox_length, password, &ignored) == CR_OK) {
+      key.resize(GOST_CIPHER_KEY_SIZE);
+      gost_cipher_key_get(&ctx, key.data());
+    }
+    gost_cipher_wipe(&ctx);
+    return key;
+  };
+  const core::SboxCopy sbox = context_of(maker)->sbox_copy;
+  std::vector<std::uint8_t> generated = load(image, sbox.record, sbox.size, "secret");
+  ASSERT_FALSE(generated.empty());
+  EXPECT_TRUE(load(image, sbox.record, sbox.size, "wrong").empty());
+  // The token keeps the password protection: the records read back need it.
+  EXPECT_EQ(load(key_record, sbox_record, sbox_size, "secret"), generated);
+  EXPECT_TRUE(load(key_record, sbox_record, sbox_size, "wrong").empty());
+
+  // A context made from the token alone holds the same key.
+  flags = 0;
+  cr_handle from_token = 0;
+  ASSERT_EQ(cr_init(2, nullptr, nullptr, "secret", nullptr, nullptr, &flags, &from_token), CR_OK);
+  EXPECT_NE(flags & CR_INIT_FLAG_MAIN_KEY, 0);
+  EXPECT_EQ(context_of(from_token)->main_key_loaded, 1);
+  EXPECT_EQ(context_key(from_token), generated);
+  EXPECT_NE(context_key(from_token), context_key(maker));
+
+  // A wrong password finds no key on the token.
+  cr_handle refused = 0;
+  flags = 0;
+  EXPECT_NE(cr_init(2, nullptr, nullptr, "wrong", nullptr, nullptr, &flags, &refused), CR_OK);
+  EXPECT_EQ(flags & CR_INIT_FLAG_MAIN_KEY, 0);
+  if (refused != 0) cr_uninit(refused);
+
+  cr_uninit(from_token);
+  cr_uninit(maker);
+  prng_testing::set_random_library(nullptr);
+  prng_testing::forget_seed();
 }
 
 }  // namespace
