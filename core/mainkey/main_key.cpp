@@ -12,6 +12,7 @@
 #include "core/result_codes.h"
 #include "platform/file_system.h"
 #include "platform/lock.h"
+#include "platform/registry.h"
 #include "platform/secure_wipe.h"
 
 namespace core {
@@ -97,9 +98,33 @@ cr_result shares_of(const std::uint8_t* header, const std::uint8_t* value, int p
 
 }  // namespace
 
+bool main_key_settings_from_registry(MainKeySettings& settings, MainKeySettingsStorage& storage) {
+  settings = {gost_cipher_builtin_key_record, GOST_CIPHER_BUILTIN_KEY_RECORD_SIZE, gost_cipher_builtin_sbox_record,
+              GOST_CIPHER_BUILTIN_SBOX_RECORD_SIZE};
+  const wchar_t* key = L"SOFTWARE\\Korvane\\Quillmark50";
+  std::wstring gk_path, uz_path;
+  bool has_gk = platform::registry_read_string(platform::RegistryRoot::local_machine, key, L"test_gk_file", gk_path,
+                                               platform::RegistryView::registry32);
+  bool has_uz = platform::registry_read_string(platform::RegistryRoot::local_machine, key, L"test_uz_file", uz_path,
+                                               platform::RegistryView::registry32);
+  if (!has_gk && !has_uz) return false;
+  int key_size_read = MAIN_KEY_RECORD_MAX;
+  int sbox_size_read = SBOX_RECORD_MAX;
+  bool read = has_gk && has_uz && file_read_all(gk_path, storage.key, &key_size_read) == CR_OK &&
+              file_read_all(uz_path, storage.sbox, &sbox_size_read) == CR_OK;
+  settings = {storage.key, read ? static_cast<std::size_t>(key_size_read) : 0, storage.sbox,
+              read ? static_cast<std::size_t>(sbox_size_read) : 0};
+  return read;
+}
+
 MainKeySettings main_key_default_settings() {
-  return {gost_cipher_builtin_key_record, GOST_CIPHER_BUILTIN_KEY_RECORD_SIZE, gost_cipher_builtin_sbox_record,
-          GOST_CIPHER_BUILTIN_SBOX_RECORD_SIZE};
+  static MainKeySettingsStorage storage;
+  static const MainKeySettings settings = [] {
+    MainKeySettings read;
+    main_key_settings_from_registry(read, storage);
+    return read;
+  }();
+  return settings;
 }
 
 int main_key_base_page(std::uint8_t family) {

@@ -47,14 +47,28 @@ struct SboxCopy {
   int size = 0;
 };
 
-// Where the "test" main key comes from; by default the cipher engine's
-// built-in records (262-byte key record, type 0x21, and 518-byte S-box).
+// Where the "test" main key comes from. It is a setting of the
+// installation: the values "test_gk_file" and "test_uz_file" of the machine
+// key SOFTWARE\Korvane\Quillmark50 (32-bit view) may name the two
+// records' files; without them the cipher engine's built-in records serve.
 struct MainKeySettings {
   const std::uint8_t* test_key_record;
   std::size_t test_key_record_size;
   const std::uint8_t* test_sbox_record;
   std::size_t test_sbox_record_size;
 };
+
+// The setting as read now (the records are copied into `storage`): false,
+// with the built-in records, when the values are absent; false, with no
+// records at all (sizes 0, so the test key does not load), when they are
+// given but a file cannot be read.
+struct MainKeySettingsStorage {
+  std::uint8_t key[MAIN_KEY_RECORD_MAX] = {};
+  std::uint8_t sbox[SBOX_RECORD_MAX] = {};
+};
+bool main_key_settings_from_registry(MainKeySettings& settings, MainKeySettingsStorage& storage);
+
+// The setting, read once per process.
 MainKeySettings main_key_default_settings();
 
 // What a main-key load is given.

@@ -5,12 +5,17 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "core/carrier/context_carrier.h"
 #include "core/carrier/tests/sim_fixture.h"
@@ -19,6 +24,9 @@
 #include "core/gost/gost_cipher_builtin.h"
 #include "core/random/prng.h"
 #include "core/result_codes.h"
+#include "platform/codepage.h"
+#include "platform/file_system.h"
+#include "platform/registry.h"
 
 namespace carrier_test {
 namespace {
@@ -211,6 +219,62 @@ TEST_F(MainKey, TheTestKeyComesFromTheSettings) {
   ASSERT_EQ(core::main_key_load(c.ctx.get(), source, &copy_, &loaded, settings), CR_OK);
   EXPECT_EQ(hex(c.key()), hex(model_key()));
 }
+
+TEST_F(MainKey, TheTestKeySettingDefaultsToTheBuiltInRecords) {
+  core::MainKeySettings settings;
+  core::MainKeySettingsStorage storage;
+  EXPECT_FALSE(core::main_key_settings_from_registry(settings, storage));
+  EXPECT_EQ(settings.test_key_record, gost_cipher_builtin_key_record);
+  EXPECT_EQ(settings.test_sbox_record, gost_cipher_builtin_sbox_record);
+}
+
+#ifndef _WIN32
+// The machine hive is a file of this process's own on Linux (under Wine the
+// registry is shared by every test process, so the values are not set there).
+TEST_F(MainKey, TheTestKeySettingNamesItsFiles) {
+  const std::string hive = "main-key-setting-" + std::to_string(::getpid()) + ".reg";
+  std::remove(hive.c_str());
+  ASSERT_TRUE(platform::set_environment("ZARN_REGISTRY_MACHINE", platform::to_wide(hive, platform::CodePage::utf8)));
+  const wchar_t* key = L"SOFTWARE\\Korvane\\Quillmark50";
+  auto set = [&](const wchar_t* name, const std::string& path) {
+    std::wstring text = platform::to_wide(path, platform::CodePage::utf8);
+    platform::RegistryValue value;
+    value.type = platform::registry_sz;
+    for (wchar_t c : text) {
+      value.data.push_back(static_cast<std::uint8_t>(c & 0xFF));
+      value.data.push_back(static_cast<std::uint8_t>((c >> 8) & 0xFF));
+    }
+    value.data.push_back(0);
+    value.data.push_back(0);
+    ASSERT_TRUE(platform::registry_write(platform::RegistryRoot::local_machine, key, name, value,
+                                         platform::RegistryView::registry32));
+  };
+  const std::string data = MAINKEY_TEST_DATA_DIR;
+  set(L"test_gk_file", data + "/gk_plain.db3");
+  set(L"test_uz_file", data + "/uz.db3");
+
+  core::MainKeySettings settings;
+  core::MainKeySettingsStorage storage;
+  ASSERT_TRUE(core::main_key_settings_from_registry(settings, storage));
+  Ctx c;
+  core::MainKeySource source;
+  source.gk_path = L"test";
+  source.uz_path = L"test";
+  bool loaded = false;
+  ASSERT_EQ(core::main_key_load(c.ctx.get(), source, &copy_, &loaded, settings), CR_OK);
+  EXPECT_EQ(hex(c.key()), hex(model_key()));
+
+  // Named but unreadable: no test key at all, never the built-in one.
+  set(L"test_uz_file", data + "/no-such-file");
+  EXPECT_FALSE(core::main_key_settings_from_registry(settings, storage));
+  Ctx d;
+  EXPECT_NE(core::main_key_load(d.ctx.get(), source, &copy_, &loaded, settings), CR_OK);
+  EXPECT_FALSE(loaded);
+
+  platform::set_environment("ZARN_REGISTRY_MACHINE", L"");
+  std::remove(hive.c_str());
+}
+#endif
 
 TEST_F(MainKey, GeneratedKeysLoadWithTheirPassword) {
   Ctx keyed;
