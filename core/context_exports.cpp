@@ -16,6 +16,8 @@
 #include "core/gost/gost_cipher.h"
 #include "core/gost/gost_hash.h"
 #include "core/handle_table.h"
+#include "core/keys/key_objects.h"
+#include "core/keys/public_key_record.h"
 #include "core/library_state.h"
 #include "core/mainkey/main_key.h"
 #include "core/result_codes.h"
@@ -268,16 +270,25 @@ CR_EXPORT cr_result cr_set_param(cr_handle handle, int parameter, int value) {
   std::uint32_t tag = 0;
   cr_result result = core::find_object(handle, &object, &tag);
   if (result != CR_OK) return result;
-  if (core::check_kind(object, tag, CR_HANDLE_CONTEXT) != CR_OK) return CR_ERR_PARAM;
-  auto* context = static_cast<cr_context*>(object);
-  switch (parameter) {
-    case CR_PARAM_NOWAIT:
-      context->no_wait.store(value);
+  if (!object->valid()) return CR_ERR_PARAM;
+  if (parameter == CR_PARAM_NOWAIT && tag == CR_HANDLE_CONTEXT) {
+    static_cast<cr_context*>(object)->no_wait.store(value);
+    return CR_OK;
+  }
+  if (parameter != CR_PARAM_PARAMSET) return CR_ERR_PARAM;
+  int set = core::param_set_from_letter(value);
+  if (set < 0) return CR_ERR_PARAM;
+  switch (tag) {
+    case CR_HANDLE_CONTEXT:
+      static_cast<cr_context*>(object)->param_set = set;
       return CR_OK;
-    case CR_PARAM_PARAMSET: {
-      int set = core::param_set_from_letter(value);
-      if (set < 0) return CR_ERR_PARAM;
-      context->param_set = set;
+    case CR_HANDLE_ELGKEY:
+      static_cast<cr_elgkey*>(object)->param_set = set;
+      return CR_OK;
+    case CR_HANDLE_PUBKEY: {
+      auto* key = static_cast<cr_pubkey*>(object);
+      key->param_set = set;
+      core::pubkey_record_stamp(key->record, value, core::today());
       return CR_OK;
     }
     default:
@@ -291,19 +302,30 @@ CR_EXPORT cr_result cr_get_param(cr_handle handle, int parameter, int* value) {
   std::uint32_t tag = 0;
   cr_result result = core::find_object(handle, &object, &tag);
   if (result != CR_OK) return result;
-  if (core::check_kind(object, tag, CR_HANDLE_CONTEXT) != CR_OK) return CR_ERR_HANDLE;
-  if (value == nullptr) return CR_ERR_PARAM;
-  auto* context = static_cast<cr_context*>(object);
-  switch (parameter) {
-    case CR_PARAM_NOWAIT:
-      *value = context->no_wait.load();
-      return CR_OK;
-    case CR_PARAM_PARAMSET:
-      *value = core::param_letter_from_set(context->param_set);
-      return CR_OK;
+  if (!object->valid()) return CR_ERR_HANDLE;
+  if (parameter == CR_PARAM_NOWAIT && tag == CR_HANDLE_CONTEXT) {
+    if (value == nullptr) return CR_ERR_PARAM;
+    *value = static_cast<cr_context*>(object)->no_wait.load();
+    return CR_OK;
+  }
+  if (parameter != CR_PARAM_PARAMSET) return CR_ERR_HANDLE;
+  int set = 0;
+  switch (tag) {
+    case CR_HANDLE_CONTEXT:
+      set = static_cast<cr_context*>(object)->param_set;
+      break;
+    case CR_HANDLE_ELGKEY:
+      set = static_cast<cr_elgkey*>(object)->param_set;
+      break;
+    case CR_HANDLE_PUBKEY:
+      set = static_cast<cr_pubkey*>(object)->param_set;
+      break;
     default:
       return CR_ERR_HANDLE;
   }
+  if (value == nullptr) return CR_ERR_PARAM;
+  *value = core::param_letter_from_set(set);
+  return CR_OK;
 }
 
 CR_EXPORT cr_result cr_set_procent_callback(cr_handle context, cr_progress_callback callback, void* user) {

@@ -82,6 +82,103 @@ CR_EXPORT cr_result cr_gk_copy_tm(cr_handle context, const void* record, int len
 CR_EXPORT cr_result cr_gk_read_tm(cr_handle context, void* key, int* key_size, void* sbox, int* sbox_size,
                                   void* rom_id, int* rom_length);
 
+// Public keys: 256-byte records with their identifiers.
+CR_EXPORT cr_result cr_pkey_put(const void* record, const char* id, cr_handle* key);
+CR_EXPORT cr_result cr_pkey_getid(cr_handle key, char* buffer, int* size);
+CR_EXPORT cr_result cr_pkey_getinfo(cr_handle key, char* id, int* id_size, void* record, int* record_size);
+CR_EXPORT cr_result cr_pkey_close(cr_handle key);
+
+// Public-key bases: files (or memory images) of 288 + E byte records.
+CR_EXPORT cr_result cr_pkbase_open(const char* path, int extra_size, int writable, cr_handle* base);
+CR_EXPORT cr_result cr_pkbase_load(cr_handle context, const char* path, int extra_size, int writable,
+                                   cr_handle* base);
+CR_EXPORT cr_result cr_pkbase_open_membuf(const void* buffer, int length, int extra_size, cr_handle* base);
+CR_EXPORT cr_result cr_pkbase_find(cr_handle base, const char* id, void* extra, int* extra_size, cr_handle* key);
+CR_EXPORT cr_result cr_pkbase_findfirst(cr_handle base, cr_handle* key, void* extra, int* extra_size);
+CR_EXPORT cr_result cr_pkbase_findnext(cr_handle base, cr_handle* key, void* extra, int* extra_size);
+CR_EXPORT cr_result cr_pkbase_add(cr_handle base, cr_handle key, const void* extra, int extra_length);
+CR_EXPORT cr_result cr_pkbase_remove(cr_handle base, const char* id);
+CR_EXPORT cr_result cr_pkbase_save(cr_handle base, const char* target_path);
+CR_EXPORT cr_result cr_pkbase_close(cr_handle base);
+
+// Signature keys: generation (password, master-key record or carrier),
+// loading, the master key and its record, the reserve key. A non-zero
+// reserved argument answers 8.
+CR_EXPORT cr_result cr_gen_elgkey(cr_handle context, char* password, int* password_size, const char* key_path,
+                                  int reserved, cr_handle* pubkey, const char* id, void* rom_id, int* rom_length);
+CR_EXPORT cr_result cr_gen_elgkey_ext(cr_handle context, const char* id, char* password, int* password_size,
+                                      const char* key_path, int reserved, int slot, cr_handle* pubkey,
+                                      void* rom_id, int* rom_length);
+CR_EXPORT cr_result cr_gen_keypair(cr_handle context, char* password, int* password_size, const char* key_path,
+                                   cr_handle* pubkey, const char* id);
+CR_EXPORT cr_result cr_gen_elgkey_mk(cr_handle context, const void* mk_record, int mk_length, const char* key_path,
+                                     int reserved, cr_handle* pubkey, const char* id, void* rom_id,
+                                     int* rom_length);
+CR_EXPORT cr_result cr_gen_elgkey_mk_ext(cr_handle context, const char* id, const void* mk_record, int mk_length,
+                                         const char* key_path, int reserved, int slot, cr_handle* pubkey,
+                                         void* rom_id, int* rom_length);
+CR_EXPORT cr_result cr_gen_keypair_mk(cr_handle context, const void* mk_record, int mk_length,
+                                      const char* key_path, cr_handle* pubkey, const char* id);
+CR_EXPORT cr_result cr_load_elgkey(cr_handle context, const char* password, int password_length,
+                                   const char* key_path, int reserved, void* rom_id, int* rom_length, char* id,
+                                   int* id_size, cr_handle* key);
+// With record_flag -1 the key_path argument is a 64-byte key image
+// (private key, identifier field) taken as it stands.
+CR_EXPORT cr_result cr_load_elgkey_ext(cr_handle context, const char* password, int password_length,
+                                       const char* key_path, int record_flag, void* rom_id, int* rom_length,
+                                       char* id, int* id_size, int slot, cr_handle* key);
+CR_EXPORT cr_result cr_read_skey(cr_handle context, const char* password, int password_length,
+                                 const char* key_path, char* id, int* id_size, cr_handle* key);
+CR_EXPORT cr_result cr_load_elgkey_mk(cr_handle context, const void* mk_record, int mk_length,
+                                      const char* key_path, int reserved, void* rom_id, int* rom_length, char* id,
+                                      int* id_size, cr_handle* key);
+CR_EXPORT cr_result cr_load_elgkey_mk_ext(cr_handle context, const void* mk_record, int mk_length,
+                                          const char* key_path, int record_flag, void* rom_id, int* rom_length,
+                                          char* id, int* id_size, int slot, cr_handle* key);
+CR_EXPORT cr_result cr_read_skey_mk(cr_handle context, const void* mk_record, int mk_length,
+                                    const char* key_path, char* id, int* id_size, cr_handle* key);
+CR_EXPORT cr_result cr_elgkey_close(cr_handle context, cr_handle key);
+CR_EXPORT cr_result cr_elgkey_getid(cr_handle context, cr_handle key, char* buffer, int* size);
+CR_EXPORT cr_result cr_gen_pubkey(cr_handle context, cr_handle key, cr_handle* pubkey);
+CR_EXPORT cr_result cr_gen_onetime_keypair(cr_handle context, cr_handle* key, cr_handle* pubkey, const char* id);
+CR_EXPORT cr_result cr_gen_masterkey(cr_handle context, void* master_key, int* size);
+CR_EXPORT cr_result cr_install_masterkey(cr_handle context, const void* master_key, int length, void* mk_record,
+                                         int* size);
+CR_EXPORT cr_result cr_change_elgkey(cr_handle context, void* rom_id, int* rom_length);
+
+// Signatures: 64 bytes (r then s) over GOST R 34.11-94 digests, and the
+// signature blocks that carry them after the signed bytes.
+CR_EXPORT cr_result cr_sign_buf(cr_handle context, cr_handle key, const void* data, int length, void* signature,
+                                int* size);
+CR_EXPORT cr_result cr_check_buf(cr_handle context, cr_handle pubkey, const void* data, int length,
+                                 const void* signature, int signature_length);
+CR_EXPORT cr_result cr_sign_hash(cr_handle context, cr_handle key, const void* digest, int digest_length,
+                                 void* signature, int* size);
+CR_EXPORT cr_result cr_check_hash(cr_handle context, cr_handle pubkey, const void* digest, int digest_length,
+                                  const void* signature, int signature_length);
+CR_EXPORT cr_result cr_sign_file(cr_handle context, cr_handle key, const char* path);
+CR_EXPORT cr_result cr_sign_fileW(cr_handle context, cr_handle key, const wchar_t* path);
+// `file` is an open file: a HANDLE on Windows, a descriptor (cast) elsewhere.
+CR_EXPORT cr_result cr_sign_hfile(cr_handle context, cr_handle key, void* file);
+CR_EXPORT cr_result cr_check_file(cr_handle context, cr_handle base, const char* path, int block, int cut,
+                                  char* id, int* id_size);
+CR_EXPORT cr_result cr_check_fileW(cr_handle context, cr_handle base, const wchar_t* path, int block, int cut,
+                                   char* id, int* id_size);
+CR_EXPORT cr_result cr_file_get_sign_struct(cr_handle context, const char* path, int offset, void* signature,
+                                            int* signature_size, char* id, int* id_size, int* block_length);
+CR_EXPORT cr_result cr_file_get_sign_structW(cr_handle context, const wchar_t* path, int offset, void* signature,
+                                             int* signature_size, char* id, int* id_size, int* block_length);
+CR_EXPORT cr_result cr_file_put_sign_struct(cr_handle context, const char* path, const void* signature,
+                                            int signature_length, const char* id, int id_length);
+CR_EXPORT cr_result cr_file_put_sign_structW(cr_handle context, const wchar_t* path, const void* signature,
+                                             int signature_length, const char* id, int id_length);
+CR_EXPORT cr_result cr_buf_get_sign_struct(cr_handle context, const void* data, int data_length, int offset,
+                                           void* signature, int* signature_size, char* id, int* id_size,
+                                           int* block_length);
+CR_EXPORT cr_result cr_buf_put_sign_struct(cr_handle context, void* buffer, int data_length, int* buffer_size,
+                                           const void* signature, int signature_length, const char* id,
+                                           int id_length);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,93 @@
+#include "core/keys/key_objects.h"
+
+#include <cstring>
+#include <new>
+
+#include "core/call_frame.h"
+#include "core/handle_table.h"
+#include "core/library_state.h"
+#include "core/result_codes.h"
+#include "platform/lock.h"
+#include "platform/secure_wipe.h"
+
+void cr_pubkey::release() {
+  platform::secure_wipe(record, sizeof record);
+  platform::secure_wipe(id, sizeof id);
+  marker = 0;
+  delete this;
+}
+
+void cr_elgkey::release() {
+  platform::secure_wipe(key, sizeof key);
+  platform::secure_wipe(id, sizeof id);
+  marker = 0;
+  context = nullptr;
+  delete this;
+}
+
+namespace core {
+
+void copy_key_id(char out[KEY_ID_FIELD_SIZE + 1], const char* id) {
+  std::memset(out, 0, KEY_ID_FIELD_SIZE + 1);
+  if (id == nullptr) return;
+  for (int i = 0; i < KEY_ID_FIELD_SIZE && id[i] != '\0'; ++i) out[i] = id[i];
+}
+
+void key_id_field(std::uint8_t out[KEY_ID_FIELD_SIZE], const char* id) {
+  std::memset(out, 0, KEY_ID_FIELD_SIZE);
+  if (id == nullptr) return;
+  for (int i = 0; i < KEY_ID_FIELD_SIZE && id[i] != '\0'; ++i) out[i] = static_cast<std::uint8_t>(id[i]);
+}
+
+cr_result give_key_id(const char* id, char* buffer, int* size) {
+  int length = static_cast<int>(std::strlen(id));
+  if (length == 0) return CR_ERR_LENGTH;
+  if (*size < length + 1) {
+    *size = length + 1;
+    return CR_ERR_BUFFER;
+  }
+  std::memcpy(buffer, id, static_cast<std::size_t>(length) + 1);
+  *size = length;
+  return CR_OK;
+}
+
+cr_result elgkey_register(cr_context* context, const std::uint8_t key[PRIVATE_KEY_SIZE], const char* id, int set,
+                          cr_handle* out) {
+  *out = 0;
+  auto* object = new (std::nothrow) cr_elgkey;
+  if (object == nullptr) return CR_ERR_NO_MEMORY;
+  std::memcpy(object->key, key, PRIVATE_KEY_SIZE);
+  copy_key_id(object->id, id);
+  object->param_set = set;
+  object->context = context;
+  return register_object(object, CR_HANDLE_ELGKEY, out);
+}
+
+cr_result register_object(CoreObject* object, std::uint32_t tag, cr_handle* out) {
+  cr_handle handle;
+  {
+    platform::LockGuard guard(table_lock());
+    handle = handle_table().add(object, tag);
+  }
+  *out = handle;
+  if (handle == 0) {
+    if (object != nullptr) object->release();
+    return CR_ERR_NO_MEMORY;
+  }
+  return CR_OK;
+}
+
+cr_result unregister_object(cr_handle handle, std::uint32_t expected, CoreObject** object) {
+  *object = nullptr;
+  platform::LockGuard guard(table_lock());
+  std::uint32_t tag = 0;
+  CoreObject* found = handle_table().find(handle, &tag);
+  if (found == nullptr) return CR_ERR_HANDLE;
+  cr_result result = check_kind(found, tag, expected);
+  if (result != CR_OK) return result;
+  handle_table().remove(handle);
+  *object = found;
+  return CR_OK;
+}
+
+}  // namespace core

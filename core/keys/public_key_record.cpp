@@ -1,0 +1,130 @@
+#include "core/keys/public_key_record.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "core/call_frame.h"
+#include "core/context.h"
+#include "core/gost/ec_gost2001.h"
+#include "core/handle_table.h"
+#include "core/library_state.h"
+#include "core/random/prng.h"
+#include "core/result_codes.h"
+#include "platform/clock.h"
+#include "platform/lock.h"
+#include "platform/secure_wipe.h"
+
+namespace {
+
+void put_u32(std::uint8_t* out, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::uint32_t get_u32(const std::uint8_t* in) {
+  return static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8 |
+         static_cast<std::uint32_t>(in[2]) << 16 | static_cast<std::uint32_t>(in[3]) << 24;
+}
+
+std::uint32_t integrity_value(const std::uint8_t record[PUBLIC_KEY_RECORD_SIZE]) {
+  std::uint8_t copy[PUBLIC_KEY_RECORD_SIZE];
+  std::memcpy(copy, record, sizeof copy);
+  std::memset(copy + PKREC_CHECK, 0, 4);
+  return record_check_value(copy, sizeof copy);
+}
+
+int last_context_set() {
+  platform::LockGuard guard(core::table_lock());
+  std::uint32_t tag = 0;
+  CoreObject* found = core::handle_table().find(core::last_context().load(), &tag);
+  if (found == nullptr || tag != CR_HANDLE_CONTEXT || !found->valid()) return CR_PARAMSET_DEFAULT;
+  return static_cast<cr_context*>(found)->param_set;
+}
+
+}  // namespace
+
+namespace core {
+
+civil_date today() {
+  platform::LocalDate date = platform::local_date_today();
+  return {date.day, date.month, date.year};
+}
+
+civil_date key_end_date(civil_date stamped) {
+  civil_date end = stamped;
+  end.month += 3;
+  end.year += 1;
+  if (end.month > 12) {
+    end.month -= 12;
+    end.year += 1;
+  }
+  if (end.month == 2 && end.day > 28) end.day = 28;
+  bool thirty_days = end.month == 4 || end.month == 6 || end.month == 9 || end.month == 11;
+  if (thirty_days && end.day > 30) end.day = 30;
+  return end;
+}
+
+void pubkey_record_stamp(std::uint8_t record[PUBLIC_KEY_RECORD_SIZE], int letter, civil_date stamped) {
+  std::memset(record + PKREC_CHECK, 0, 4);
+  civil_date end = key_end_date(stamped);
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%02d%02d%04d", end.day % 100, end.month % 100, end.year % 10000);
+  std::memcpy(record + PKREC_END_DATE, digits, 8);
+  record[PKREC_MARKER] = 'v';
+  record[PKREC_MARKER + 1] = '5';
+  record[PKREC_LETTER] = static_cast<std::uint8_t>(letter);
+  record[PKREC_LETTER + 1] = 0;
+  put_u32(record + PKREC_CHECK, integrity_value(record));
+}
+
+void pubkey_record_make(std::uint8_t record[PUBLIC_KEY_RECORD_SIZE], const std::uint8_t x[32],
+                        const std::uint8_t y[32], int set) {
+  std::memset(record, 0, PUBLIC_KEY_RECORD_SIZE);
+  std::memcpy(record + PKREC_X, x, 32);
+  std::memcpy(record + PKREC_Y, y, 32);
+  pubkey_record_stamp(record, param_letter_from_set(set), today());
+}
+
+cr_result pubkey_record_read(const std::uint8_t record[PUBLIC_KEY_RECORD_SIZE], int* set) {
+  int letter = record[PKREC_LETTER];
+  if (letter == 0) {
+    *set = last_context_set();
+    return CR_OK;
+  }
+  if (integrity_value(record) != get_u32(record + PKREC_CHECK)) return CR_ERR_LOAD_KEY;
+  int found = param_set_from_letter(letter);
+  *set = found > 0 ? found : CR_PARAMSET_DEFAULT;
+  return CR_OK;
+}
+
+cr_result pubkey_register(const std::uint8_t record[PUBLIC_KEY_RECORD_SIZE], const char* id, int set,
+                          cr_handle* out) {
+  *out = 0;
+  auto* key = new (std::nothrow) cr_pubkey;
+  if (key == nullptr) return CR_ERR_NO_MEMORY;
+  std::memcpy(key->record, record, PUBLIC_KEY_RECORD_SIZE);
+  copy_key_id(key->id, id);
+  key->param_set = set;
+  return register_object(key, CR_HANDLE_PUBKEY, out);
+}
+
+cr_result pubkey_from_private(const std::uint8_t private_key[32], int set, const char* id, cr_handle* out) {
+  *out = 0;
+  alignas(16) std::uint8_t workspace_buffer[EC_WORKSPACE_MIN_SIZE];
+  alignas(16) std::uint8_t point_buffer[EC_POINT_MIN_SIZE];
+  ec_workspace* workspace = ec_workspace_init(workspace_buffer, sizeof workspace_buffer);
+  ec_point* point = ec_point_init(point_buffer, sizeof point_buffer);
+  int ec = ec_params_select(set, workspace);
+  if (ec == EC_OK) ec = ec_scalar_mul_base(point, private_key, workspace);
+  cr_result result = CR_ERR_NO_MEMORY;
+  if (ec == EC_OK) {
+    std::uint8_t record[PUBLIC_KEY_RECORD_SIZE];
+    pubkey_record_make(record, point->x, point->y, set);
+    result = pubkey_register(record, id, set, out);
+  }
+  ec_point_release(point);
+  ec_workspace_release(workspace);
+  return result;
+}
+
+}  // namespace core

@@ -1,0 +1,18 @@
+#include "platform/clock.h"
+
+#include <ctime>
+
+namespace platform {
+
+LocalDate local_date_today() {
+  std::time_t now = std::time(nullptr);
+  std::tm parts{};
+#ifdef _WIN32
+  localtime_s(&parts, &now);
+#else
+  localtime_r(&now, &parts);
+#endif
+  return {parts.tm_mday, parts.tm_mon + 1, parts.tm_year + 1900};
+}
+
+}  // namespace platform
