@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/call_frame.h"
-#include "core/carrier/context_carrier.h"
+#include "core/carrier_arguments.h"
 #include "core/context.h"
 #include "core/cr_api.h"
 #include "core/library_state.h"
@@ -15,30 +15,9 @@
 
 namespace {
 
-core::ContextCarrier carrier_of(const cr_context& context) {
-  core::CarrierSettings settings;
-  settings.reader_kind = context.reader_kind;
-  settings.token = context.token != 0;
-  return core::ContextCarrier(settings);
-}
-
-// The caller's ROM-identifier buffer: optional, but when given it needs
-// its length, and room for 8 bytes (49 with 8).
-cr_result check_rom_buffer(const void* rom_id, int* length) {
-  if (rom_id == nullptr) return CR_OK;
-  if (length == nullptr) return CR_ERR_PARAM;
-  if (*length < 8) {
-    *length = 8;
-    return CR_ERR_BUFFER;
-  }
-  return CR_OK;
-}
-
-void give_rom_id(const std::uint8_t id[8], void* rom_id, int* length) {
-  if (rom_id == nullptr) return;
-  std::memcpy(rom_id, id, 8);
-  *length = 8;
-}
+using core::carrier_of;
+using core::check_rom_buffer;
+using core::give_rom_id;
 
 // Writes a main-key record and the context's S-box copy to its carrier.
 cr_result write_to_carrier(cr_context& context, const std::uint8_t* record, void* rom_id, int* rom_length) {

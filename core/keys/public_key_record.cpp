@@ -114,8 +114,13 @@ cr_result pubkey_from_private(const std::uint8_t private_key[32], int set, const
   alignas(16) std::uint8_t point_buffer[EC_POINT_MIN_SIZE];
   ec_workspace* workspace = ec_workspace_init(workspace_buffer, sizeof workspace_buffer);
   ec_point* point = ec_point_init(point_buffer, sizeof point_buffer);
+  // Signing reduces the private key modulo q; its public key must match,
+  // also for keys stored before values at or above q were drawn again.
+  std::uint8_t reduced[EC_NUMBER_SIZE];
   int ec = ec_params_select(set, workspace);
-  if (ec == EC_OK) ec = ec_scalar_mul_base(point, private_key, workspace);
+  if (ec == EC_OK) ec = bn_load_mod_order(reduced, sizeof reduced, private_key, workspace);
+  if (ec == EC_OK) ec = ec_scalar_mul_base(point, reduced, workspace);
+  platform::secure_wipe(reduced, sizeof reduced);
   cr_result result = CR_ERR_NO_MEMORY;
   if (ec == EC_OK) {
     std::uint8_t record[PUBLIC_KEY_RECORD_SIZE];

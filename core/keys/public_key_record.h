@@ -59,7 +59,8 @@ cr_result pubkey_register(const std::uint8_t record[PUBLIC_KEY_RECORD_SIZE], con
                           cr_handle* out);
 
 // The public key of a private key: a new record in the key's set and its
-// object, named with the key's identifier. 1 for a key not below q.
+// object, named with the key's identifier, for the key reduced modulo q as
+// signing uses it. 1 for a key that is 0 modulo q.
 cr_result pubkey_from_private(const std::uint8_t private_key[32], int set, const char* id, cr_handle* out);
 
 }  // namespace core

@@ -230,6 +230,16 @@ TEST_F(PublicKeys, PublicKeyOfAPrivateKeyIsStampedInItsSet) {
   EXPECT_EQ(core::pubkey_record_read(record, &set), CR_OK);
   cr_pkey_close(key);
 
+  // q + 1 of set A is 1 modulo q, as signing reduces it: the base point again.
+  const char q_plus_one[] = "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF6C611070995AD10045841B09B761B894";
+  std::uint8_t big[32];
+  for (int i = 0; i < 32; ++i) big[31 - i] = static_cast<std::uint8_t>(std::stoi(std::string(q_plus_one + 2 * i, 2), nullptr, 16));
+  ASSERT_EQ(core::pubkey_from_private(big, 1, "owner", &key), CR_OK);
+  std::uint8_t reduced_record[PUBLIC_KEY_RECORD_SIZE];
+  ASSERT_EQ(cr_pkey_getinfo(key, nullptr, nullptr, reduced_record, &size), CR_OK);
+  EXPECT_EQ(std::memcmp(reduced_record, record, PKREC_CHECK), 0);
+  cr_pkey_close(key);
+
   std::uint8_t zero[32] = {};
   EXPECT_NE(core::pubkey_from_private(zero, 1, "owner", &key), CR_OK);
   EXPECT_EQ(key, 0);

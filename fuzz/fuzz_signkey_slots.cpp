@@ -1,0 +1,63 @@
+// A carrier's key slots from any bytes: byte 0 chooses the slot and the
+// protection, then the ROM identifier (8 bytes) and the pages from address
+// 0 on. Loading every form (the older slot-0 layout included), writing a
+// new key and activating the reserve key (onto the same bytes) must
+// neither crash nor read outside them.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "core/carrier/context_carrier.h"
+#include "core/keys/key_slots.h"
+#include "core/random/prng.h"
+
+namespace {
+
+class BytesCarrier : public core::Carrier {
+ public:
+  BytesCarrier(const std::uint8_t* data, std::size_t size) : image_(data, data + size) {}
+  cr_result read_rom_id(std::uint8_t id[8]) override { return copy(0, 8, id) ? 0 : 30; }
+  cr_result read(int address, int count, std::uint8_t* out) override {
+    if (address < 0 || count < 1 || count > 32 || address % 32 + count > 32) return 32;
+    return copy(8 + static_cast<std::size_t>(address), static_cast<std::size_t>(count), out) ? 0 : 31;
+  }
+  cr_result write(int address, const std::uint8_t page[32]) override {
+    std::size_t at = 8 + static_cast<std::size_t>(address);
+    if (address < 0 || address % 32 != 0 || at + 32 > image_.size()) return 35;
+    std::memcpy(image_.data() + at, page, 32);
+    return 0;
+  }
+  bool present() override { return image_.size() >= 8; }
+
+ private:
+  bool copy(std::size_t at, std::size_t count, std::uint8_t* out) const {
+    if (at + count > image_.size()) return false;
+    std::memcpy(out, image_.data() + at, count);
+    return true;
+  }
+  std::vector<std::uint8_t> image_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool ready = prng_init() == 0;
+  if (!ready || size < 1 || size > 8 + 768) return 0;
+  BytesCarrier carrier(data + 1, size - 1);
+  int slot = data[0] % KEY_SLOT_COUNT;
+  std::uint8_t master[64];
+  for (int i = 0; i < 64; ++i) master[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  const std::uint8_t* guard = (data[0] & 0x80) ? master : nullptr;
+  CarrierKey key;
+  std::uint8_t rom[8];
+  core::key_slot_load(carrier, slot, guard, &key, rom);
+  if (data[0] & 0x40) {
+    std::uint8_t stored[64];
+    std::memset(stored, 0x5A, sizeof stored);
+    if (core::key_slot_rom_id(carrier, slot, rom) == 0) core::key_slot_write(carrier, slot, stored, 1, 'B');
+    core::key_slot_activate_reserve(carrier, rom);
+    core::key_slot_load(carrier, 0, guard, &key, rom);
+  }
+  return 0;
+}
