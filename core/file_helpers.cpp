@@ -109,6 +109,39 @@ cr_result work_file_name(const wchar_t* prefix, std::wstring& name) {
   return CR_ERR_NO_MEMORY;
 }
 
+std::FILE* file_create_beside(const std::wstring& path, std::wstring& name) {
+  std::uint32_t start = platform::time_stamp_low();
+  for (std::uint32_t j = 0; j < 1000; ++j) {
+    name = path + L".new" + std::to_wstring(start + j);
+    if (platform::path_exists(name)) continue;
+    if (std::FILE* file = platform::create_new_file(name)) return file;
+  }
+  name.clear();
+  return nullptr;
+}
+
+BesideWrite file_write_beside(const std::wstring& path, const void* data, std::size_t size, bool replace,
+                              Retries retries) {
+  platform::LockGuard guard(file_lock());
+  std::wstring staged;
+  std::FILE* file = nullptr;
+  for (int attempt = 0; attempt < retries.attempts && file == nullptr; ++attempt) {
+    if (attempt > 0) platform::sleep_ms(retries.delay_ms);
+    file = file_create_beside(path, staged);
+  }
+  if (file == nullptr) return BesideWrite::not_created;
+  bool written = std::fwrite(data, 1, size, file) == size;
+  written = std::fflush(file) == 0 && written;
+  written = std::fclose(file) == 0 && written;
+  BesideWrite outcome = BesideWrite::not_written;
+  if (written) {
+    bool moved = replace ? platform::rename_over(staged, path) : platform::rename_no_replace(staged, path);
+    outcome = moved ? BesideWrite::ok : BesideWrite::not_moved;
+  }
+  if (outcome != BesideWrite::ok) file_wipe_delete(staged);
+  return outcome;
+}
+
 cr_result work_file_create(const wchar_t* prefix, std::wstring& name, std::FILE** file) {
   *file = nullptr;
   platform::LockGuard guard(file_lock());

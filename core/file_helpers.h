@@ -31,6 +31,24 @@ cr_result work_file_name(const wchar_t* prefix, std::wstring& name);
 // the file lock; 1 without a free name, 12 when it cannot be created.
 cr_result work_file_create(const wchar_t* prefix, std::wstring& name, std::FILE** file);
 
+// Creates a new file (exclusive, owner-only, no link followed) beside
+// `path`, named "<path>.new<n>" with the first free of 1000 numbers from the
+// time-stamp counter on; null when none can be created. The caller holds the
+// file lock when other threads may write beside the same path.
+std::FILE* file_create_beside(const std::wstring& path, std::wstring& name);
+
+// How writing a whole file beside its target went.
+enum class BesideWrite { ok, not_created, not_written, not_moved };
+
+// Writes `size` bytes to a new file beside `path` (file_create_beside,
+// tried as `retries` say) and moves it to `path`: over an existing file
+// when `replace`, else only when nothing is there (otherwise not_moved and
+// the existing file stays). A file that is not moved is wiped and deleted,
+// so neither a partial file nor stray secret bytes stay behind. Runs under
+// the file lock.
+BesideWrite file_write_beside(const std::wstring& path, const void* data, std::size_t size, bool replace,
+                              Retries retries = {10, 100});
+
 // Reads at most *size bytes of the file; *size becomes the number read.
 // 12 when the file does not open within its tries.
 cr_result file_read_all(const std::wstring& path, void* buffer, int* size, Retries retries = read_retries);

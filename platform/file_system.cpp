@@ -46,6 +46,11 @@ bool rename_over(const std::wstring& from, const std::wstring& to) {
   return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+bool rename_no_replace(const std::wstring& from, const std::wstring& to) {
+  // Without MOVEFILE_REPLACE_EXISTING the move fails when `to` exists.
+  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 bool delete_file(const std::wstring& path) { return DeleteFileW(path.c_str()) != 0; }
 
 std::wstring environment(const char* name) {
@@ -96,6 +101,13 @@ std::FILE* create_new_file(const std::wstring& path) {
 
 bool rename_over(const std::wstring& from, const std::wstring& to) {
   return std::rename(native(from).c_str(), native(to).c_str()) == 0;
+}
+
+bool rename_no_replace(const std::wstring& from, const std::wstring& to) {
+  // link() fails when the new name exists; only then is the old one dropped.
+  if (link(native(from).c_str(), native(to).c_str()) != 0) return false;
+  unlink(native(from).c_str());
+  return true;
 }
 
 bool delete_file(const std::wstring& path) { return unlink(native(path).c_str()) == 0; }

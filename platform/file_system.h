@@ -20,6 +20,10 @@ std::FILE* create_new_file(const std::wstring& path);
 // Renames `from` to `to`, replacing `to` when it exists.
 bool rename_over(const std::wstring& from, const std::wstring& to);
 
+// Renames `from` to `to` only when nothing is at `to` (false, and nothing
+// moved, when something is).
+bool rename_no_replace(const std::wstring& from, const std::wstring& to);
+
 bool delete_file(const std::wstring& path);
 
 // The value of an environment variable; empty when unset.

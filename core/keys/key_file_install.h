@@ -16,7 +16,4 @@ namespace core {
 // file lock.
 cr_result key_file_install(const std::wstring& path, const std::uint8_t* data, int size);
 
-// Moves `from` to `to` unless `to` exists (then false, nothing moved).
-bool move_without_replacing(const std::wstring& from, const std::wstring& to);
-
 }  // namespace core

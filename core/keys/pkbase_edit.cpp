@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "core/file_helpers.h"
 #include "core/keys/pkbase_io.h"
 #include "core/keys/pkbase_scan.h"
 #include "core/keys/pkbase_trailer.h"
@@ -57,17 +58,11 @@ bool holds_non_zero(const std::uint8_t* bytes, std::size_t size) {
   return false;
 }
 
-// A new file beside `target` that names nothing yet, created under the
-// file lock so no other thread can take the same name.
+// A new file beside `target`, named under the file lock so that no other
+// thread takes the same name.
 std::FILE* create_beside(const std::wstring& target, std::wstring& name) {
   platform::LockGuard guard(file_lock());
-  std::uint32_t start = platform::time_stamp_low();
-  for (std::uint32_t j = 0; j < 1000; ++j) {
-    name = target + L".new" + std::to_wstring(start + j);
-    if (platform::path_exists(name)) continue;
-    return platform::create_new_file(name);
-  }
-  return nullptr;
+  return file_create_beside(target, name);
 }
 
 cr_result copy_used_entries(cr_pkbase& base, std::FILE* out) {

@@ -71,16 +71,6 @@ bool base_crc_ok(const std::uint8_t page[32]) {
   return page[0] == static_cast<std::uint8_t>(crc) && page[1] == static_cast<std::uint8_t>(crc >> 8);
 }
 
-// A name beside `path` that names nothing yet.
-bool sibling_name(const std::wstring& path, std::wstring& name) {
-  std::uint32_t start = platform::time_stamp_low();
-  for (std::uint32_t j = 0; j < 1000; ++j) {
-    name = path + L".new" + std::to_wstring(start + j);
-    if (!platform::path_exists(name)) return true;
-  }
-  return false;
-}
-
 // Draws the shares of a carrier's value: parts 0-6 random, part 7 the XOR of
 // those and the value.
 cr_result shares_of(const std::uint8_t* header, const std::uint8_t* value, int part_size, std::uint8_t* record) {
@@ -272,20 +262,9 @@ cr_result main_key_generate(const gost_cipher_ctx& ctx, const char* password,
 
 cr_result main_key_file_write(const std::wstring& path, const std::uint8_t* data, int size) {
   if (path.empty() || data == nullptr || size <= 0) return CR_ERR_PARAM;
-  platform::LockGuard guard(file_lock());
-  std::wstring fresh;
-  std::FILE* file = nullptr;
-  for (int attempt = 0; attempt < file_write_tries && file == nullptr; ++attempt) {
-    if (attempt > 0) platform::sleep_ms(file_write_delay_ms);
-    if (sibling_name(path, fresh)) file = platform::create_new_file(fresh);
-  }
-  if (file == nullptr) return CR_ERR_WRITE_FILE;
-  bool written = std::fwrite(data, 1, static_cast<std::size_t>(size), file) == static_cast<std::size_t>(size);
-  written = std::fflush(file) == 0 && written;
-  written = std::fclose(file) == 0 && written;
-  if (written && platform::rename_over(fresh, path)) return CR_OK;
-  platform::delete_file(fresh);
-  return CR_ERR_WRITE_FILE;
+  bool written = file_write_beside(path, data, static_cast<std::size_t>(size), true,
+                                   {file_write_tries, file_write_delay_ms}) == BesideWrite::ok;
+  return written ? CR_OK : CR_ERR_WRITE_FILE;
 }
 
 cr_result main_key_write_carrier(CarrierPages& carrier, const std::uint8_t* key_record, int key_record_size,

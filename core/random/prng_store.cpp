@@ -50,39 +50,18 @@ void set_shared_page_crc(std::uint8_t page[32]) {
 
 const int state_pages[3] = {PRNG_STATE_PAGE_SHARED, PRNG_STATE_PAGE_MIDDLE, PRNG_STATE_PAGE_LAST};
 
-// A name beside `path` that names nothing yet.
-bool sibling_name(const std::wstring& path, std::wstring& name) {
-  std::uint32_t start = platform::time_stamp_low();
-  for (std::uint32_t j = 0; j < 1000; ++j) {
-    name = path + L".new" + std::to_wstring(start + j);
-    if (!platform::path_exists(name)) return true;
-  }
-  return false;
-}
-
 cr_result save_file(const std::wstring& path) {
   if (!path_acceptable(path)) return CR_ERR_PARAM;
-  platform::LockGuard guard(core::file_lock());
-  std::wstring fresh;
-  std::FILE* file = nullptr;
-  for (int attempt = 0; attempt < save_tries && file == nullptr; ++attempt) {
-    if (attempt > 0) platform::sleep_ms(save_delay_ms);
-    if (sibling_name(path, fresh)) file = platform::create_new_file(fresh);
-  }
-  if (file == nullptr) return CR_ERR_WRITE_FILE;
-
   std::uint8_t record[PRNG_FILE_SIZE];
   std::memcpy(record, magic, 4);
   std::uint32_t check = 0;
   cr_result result = prng_state_export(record + 4, &check);
   store_le32(record + 4 + PRNG_STATE_SIZE, check);
-  bool written = result == CR_OK && std::fwrite(record, 1, sizeof record, file) == sizeof record;
-  written = std::fflush(file) == 0 && written;
-  written = std::fclose(file) == 0 && written;
+  if (result == CR_OK &&
+      core::file_write_beside(path, record, sizeof record, true, {save_tries, save_delay_ms}) != core::BesideWrite::ok)
+    result = CR_ERR_WRITE_FILE;
   platform::secure_wipe(record, sizeof record);
-  if (written && platform::rename_over(fresh, path)) return CR_OK;
-  platform::delete_file(fresh);
-  return result != CR_OK ? result : CR_ERR_WRITE_FILE;
+  return result;
 }
 
 bool pages_equal(const std::uint8_t* a, const std::uint8_t* b) { return std::memcmp(a, b, 32) == 0; }

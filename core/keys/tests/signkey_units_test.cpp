@@ -32,6 +32,7 @@
 #include "core/mainkey/main_key.h"
 #include "core/random/prng_testing.h"
 #include "core/result_codes.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -253,10 +254,10 @@ TEST_F(KeyFileInstall, MoveWithoutReplacing) {
   std::filesystem::path from = folder_ / "from", to = folder_ / "to";
   std::ofstream(from) << "new";
   std::ofstream(to) << "old";
-  EXPECT_FALSE(core::move_without_replacing(from.wstring(), to.wstring()));
+  EXPECT_FALSE(platform::rename_no_replace(from.wstring(), to.wstring()));
   EXPECT_TRUE(std::filesystem::exists(from));
   std::filesystem::remove(to);
-  EXPECT_TRUE(core::move_without_replacing(from.wstring(), to.wstring()));
+  EXPECT_TRUE(platform::rename_no_replace(from.wstring(), to.wstring()));
   EXPECT_FALSE(std::filesystem::exists(from));
   std::ifstream in(to);
   std::string text;
