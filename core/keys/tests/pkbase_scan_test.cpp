@@ -138,14 +138,15 @@ TEST_F(BaseScan, SignatureBlocksAfterTheEntriesAreNotRead) {
       std::size_t blocks_start = bytes.size();
       for (std::size_t k = 0; k < c.id_lengths.size(); ++k)
         append(bytes, signature_block(static_cast<int>(k), c.id_lengths[k]));
-      if (bytes.size() - blocks_start >= 288) {
-        ASSERT_NE(bytes[blocks_start + 256], 0) << "the blocks would read as a used entry";
-      }
       cr_handle base = open(source, bytes, 0);
       EXPECT_EQ(walk(base), ids);
-      cr_handle key = 0;
-      std::string bogus(reinterpret_cast<const char*>(&bytes[blocks_start + 256]), 32);
-      EXPECT_EQ(cr_pkbase_find(base, bogus.c_str(), nullptr, nullptr, &key), CR_ERR_KEY_NOT_IN_BASE);
+      if (bytes.size() - blocks_start >= 288) {
+        // The blocks are long enough to pass for an entry with this name.
+        ASSERT_NE(bytes[blocks_start + 256], 0) << "the blocks would read as a used entry";
+        std::string bogus(reinterpret_cast<const char*>(&bytes[blocks_start + 256]), 32);
+        cr_handle key = 0;
+        EXPECT_EQ(cr_pkbase_find(base, bogus.c_str(), nullptr, nullptr, &key), CR_ERR_KEY_NOT_IN_BASE);
+      }
       cr_pkbase_close(base);
     }
   }
