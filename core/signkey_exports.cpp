@@ -119,21 +119,6 @@ cr_result generate(const GenerateCall& call) {
 
 extern "C" {
 
-CR_EXPORT cr_result cr_gen_elgkey(cr_handle context, char* password, int* password_size, const char* key_path,
-                                  int reserved, cr_handle* pubkey, const char* id, void* rom_id, int* rom_length) {
-  if (reserved != 0) return CR_ERR_NOT_AVAILABLE;
-  GenerateCall call;
-  call.context = context;
-  call.id = id;
-  call.password = password;
-  call.password_size = password_size;
-  call.key_path = key_path;
-  call.pubkey = pubkey;
-  call.rom_id = rom_id;
-  call.rom_length = rom_length;
-  return generate(call);
-}
-
 CR_EXPORT cr_result cr_gen_elgkey_ext(cr_handle context, const char* id, char* password, int* password_size,
                                       const char* key_path, int reserved, int slot, cr_handle* pubkey,
                                       void* rom_id, int* rom_length) {
@@ -151,34 +136,16 @@ CR_EXPORT cr_result cr_gen_elgkey_ext(cr_handle context, const char* id, char* p
   return generate(call);
 }
 
+CR_EXPORT cr_result cr_gen_elgkey(cr_handle context, char* password, int* password_size, const char* key_path,
+                                  int reserved, cr_handle* pubkey, const char* id, void* rom_id, int* rom_length) {
+  return cr_gen_elgkey_ext(context, id, password, password_size, key_path, reserved, 0, pubkey, rom_id,
+                           rom_length);
+}
+
 CR_EXPORT cr_result cr_gen_keypair(cr_handle context, char* password, int* password_size, const char* key_path,
                                    cr_handle* pubkey, const char* id) {
   if (core::library_initialised() && key_path == nullptr) return CR_ERR_PARAM;
-  GenerateCall call;
-  call.context = context;
-  call.id = id;
-  call.password = password;
-  call.password_size = password_size;
-  call.key_path = key_path;
-  call.pubkey = pubkey;
-  return generate(call);
-}
-
-CR_EXPORT cr_result cr_gen_elgkey_mk(cr_handle context, const void* mk_record, int mk_length, const char* key_path,
-                                     int reserved, cr_handle* pubkey, const char* id, void* rom_id,
-                                     int* rom_length) {
-  if (reserved != 0) return CR_ERR_NOT_AVAILABLE;
-  GenerateCall call;
-  call.context = context;
-  call.id = id;
-  call.master_form = true;
-  call.record = mk_record;
-  call.record_length = mk_length;
-  call.key_path = key_path;
-  call.pubkey = pubkey;
-  call.rom_id = rom_id;
-  call.rom_length = rom_length;
-  return generate(call);
+  return cr_gen_elgkey_ext(context, id, password, password_size, key_path, 0, 0, pubkey, nullptr, nullptr);
 }
 
 CR_EXPORT cr_result cr_gen_elgkey_mk_ext(cr_handle context, const char* id, const void* mk_record, int mk_length,
@@ -199,18 +166,17 @@ CR_EXPORT cr_result cr_gen_elgkey_mk_ext(cr_handle context, const char* id, cons
   return generate(call);
 }
 
+CR_EXPORT cr_result cr_gen_elgkey_mk(cr_handle context, const void* mk_record, int mk_length, const char* key_path,
+                                     int reserved, cr_handle* pubkey, const char* id, void* rom_id,
+                                     int* rom_length) {
+  return cr_gen_elgkey_mk_ext(context, id, mk_record, mk_length, key_path, reserved, 0, pubkey, rom_id,
+                              rom_length);
+}
+
 CR_EXPORT cr_result cr_gen_keypair_mk(cr_handle context, const void* mk_record, int mk_length,
                                       const char* key_path, cr_handle* pubkey, const char* id) {
   if (core::library_initialised() && key_path == nullptr) return CR_ERR_PARAM;
-  GenerateCall call;
-  call.context = context;
-  call.id = id;
-  call.master_form = true;
-  call.record = mk_record;
-  call.record_length = mk_length;
-  call.key_path = key_path;
-  call.pubkey = pubkey;
-  return generate(call);
+  return cr_gen_elgkey_mk_ext(context, id, mk_record, mk_length, key_path, 0, 0, pubkey, nullptr, nullptr);
 }
 
 CR_EXPORT cr_result cr_gen_masterkey(cr_handle context, void* master_key, int* size) {

@@ -163,7 +163,7 @@ cr_result draw_private_key(int set, std::uint8_t key[PRIVATE_KEY_SIZE]) {
     auto fill = [](void*, std::uint8_t* out, std::size_t length) {
       return prng_fill(out, static_cast<int>(length)) == CR_OK ? 0 : 1;
     };
-    if (ec_random_scalar(key, fill, nullptr, workspace) != EC_OK) result = CR_ERR_NO_MEMORY;
+    if (ec_random_scalar(key, fill, nullptr, workspace) != EC_OK) result = CR_ERR_NO_RANDOM;
   }
   ec_workspace_release(workspace);
   return result;
