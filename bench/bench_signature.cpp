@@ -4,9 +4,6 @@
 // the program and loading the engine, as a user of either pays).
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -17,8 +14,7 @@
 #include <vector>
 
 #include "core/cr_api.h"
-
-extern char** environ;
+#include "testing/program_run.h"
 
 namespace {
 
@@ -27,23 +23,9 @@ namespace fs = std::filesystem;
 constexpr std::int64_t file_size = 256ll << 20;
 constexpr char signer_id[] = "bench signer";
 
-// Runs a program with an argument list, its output discarded: true when it
-// exits with 0.
+// Runs a program with an argument list: true when it exits with 0.
 bool run(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return testing_support::run_program(arguments, true).code == 0;
 }
 
 struct Setup {

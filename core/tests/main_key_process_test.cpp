@@ -3,8 +3,6 @@
 // same key with the password and refuses a wrong one.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,33 +20,15 @@
 #include "core/random/prng_testing.h"
 #include "core/result_codes.h"
 #include "platform/lock.h"
+#include "testing/program_run.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-struct HelperRun {
-  int code = -1;
-  std::string output;
-};
-
-HelperRun run_helper(const std::filesystem::path& folder, const std::string& password) {
-  std::filesystem::path out = folder / "helper.out";
-  std::string command = quoted(MAIN_KEY_LOAD_HELPER) + " " + quoted((folder / "gk.db3").string()) + " " +
-                        quoted((folder / "uz.db3").string()) + " " + quoted(password) + " > " +
-                        quoted(out.string());
-  HelperRun run;
-  int status = std::system(command.c_str());
-  if (status != -1 && WIFEXITED(status)) run.code = WEXITSTATUS(status);
-  std::ifstream in(out);
-  std::getline(in, run.output);
-  return run;
+testing_support::ProgramRun run_helper(const std::filesystem::path& folder, const std::string& password) {
+  return testing_support::run_program(
+      {MAIN_KEY_LOAD_HELPER, (folder / "gk.db3").string(), (folder / "uz.db3").string(), password});
 }
 
 std::string hash_hex(const Bytes& data) {
@@ -107,7 +87,7 @@ TEST(MainKeyProcess, KeyWrittenWithPasswordLoadsInAnotherProcess) {
   const std::string expected = hash_hex(key);
   ASSERT_EQ(expected.size(), 64u);
 
-  HelperRun good = run_helper(folder, "pass word");
+  testing_support::ProgramRun good = run_helper(folder, "pass word");
   EXPECT_EQ(good.code, 0) << good.output;
   std::istringstream fields(good.output);
   int result = -1, loaded_flags = 0;
@@ -117,7 +97,7 @@ TEST(MainKeyProcess, KeyWrittenWithPasswordLoadsInAnotherProcess) {
   EXPECT_NE(loaded_flags & CR_INIT_FLAG_MAIN_KEY, 0);
   EXPECT_EQ(digest, expected);
 
-  HelperRun wrong = run_helper(folder, "pass wort");
+  testing_support::ProgramRun wrong = run_helper(folder, "pass wort");
   EXPECT_EQ(wrong.code, 23) << wrong.output;
   EXPECT_EQ(wrong.output.rfind("23 ", 0), 0u) << wrong.output;
 

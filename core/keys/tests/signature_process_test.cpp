@@ -3,8 +3,6 @@
 // back block by block to the bytes that were signed first.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -13,29 +11,19 @@
 #include "core/cr_api.h"
 #include "core/keys/tests/signature_fixture.h"
 #include "core/result_codes.h"
+#include "testing/program_run.h"
 
 namespace {
 
 using signature_testing::Bytes;
 
-std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 class SignatureProcess : public signature_testing::SignatureTest {
  protected:
   std::vector<std::string> run_helper(const std::string& mode) {
-    const std::string out = path("helper.out");
-    const std::string command = quoted(SIGNATURE_CHECK_HELPER) + " " + quoted(path("keys.db")) + " " +
-                                quoted(path("signed.dat")) + " " + mode + " > " + quoted(out);
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    std::vector<std::string> lines;
-    std::ifstream in(out);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
+    const testing_support::ProgramRun run =
+        testing_support::run_program({SIGNATURE_CHECK_HELPER, path("keys.db"), path("signed.dat"), mode});
+    EXPECT_EQ(run.code, 0) << run.output;
+    return testing_support::output_lines(run.output);
   }
 };
 

@@ -25,4 +25,5 @@ if(NOT WIN32)
   target_compile_definitions(signature_process_test PRIVATE
     SIGNATURE_CHECK_HELPER="$<TARGET_FILE:signature_check_helper>")
   add_dependencies(signature_process_test signature_check_helper)
+  target_link_libraries(signature_process_test PRIVATE zarn_testing_process)
 endif()

@@ -3,14 +3,13 @@
 // which finds the same public keys and refuses a wrong password.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/carrier/tests/sim_fixture.h"
 #include "core/cr_api.h"
@@ -18,14 +17,9 @@
 #include "core/library_state.h"
 #include "core/random/prng_testing.h"
 #include "core/result_codes.h"
+#include "testing/program_run.h"
 
 namespace {
-
-std::string shell_quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
 
 struct HelperRun {
   int code = -1;
@@ -46,15 +40,12 @@ class SignKeyProcess : public carrier_test::SimTest {
     SimTest::TearDown();
   }
 
-  HelperRun run(const std::string& arguments) {
-    std::filesystem::path out = std::filesystem::path(folder_) / "helper.out";
-    std::string command = shell_quoted(SIGNKEY_LOAD_HELPER) + " " + arguments + " > " + shell_quoted(out.string());
-    HelperRun result;
-    int status = std::system(command.c_str());
-    if (status != -1 && WIFEXITED(status)) result.code = WEXITSTATUS(status);
-    std::ifstream in(out);
-    std::getline(in, result.output);
-    return result;
+  // The helper's exit code and the first line it printed.
+  HelperRun run(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), SIGNKEY_LOAD_HELPER);
+    testing_support::ProgramRun program = testing_support::run_program(arguments);
+    std::vector<std::string> lines = testing_support::output_lines(program.output);
+    return {program.code, lines.empty() ? std::string() : lines[0]};
   }
 
   static std::string public_text(cr_handle pubkey) {
@@ -79,14 +70,14 @@ TEST_F(SignKeyProcess, FileKeyLoadsInAnotherProcessWithItsPassword) {
   const std::string expected = public_text(pubkey);
   cr_uninit(context);
 
-  HelperRun good = run("file " + shell_quoted(path) + " " + shell_quoted(password));
+  HelperRun good = run({"file", path, password});
   EXPECT_EQ(good.code, 0) << good.output;
   EXPECT_EQ(good.output, "0 " + expected);
 
   std::string other = password[0] == 'A' ? "CCDEF" : "ACDEF";
   // "ACDEF" and "CCDEF" take the check characters 'g' and 'D'.
   other += other[0] == 'A' ? 'g' : 'D';
-  HelperRun wrong = run("file " + shell_quoted(path) + " " + shell_quoted(other));
+  HelperRun wrong = run({"file", path, other});
   EXPECT_EQ(wrong.code, CR_ERR_KEY_PASSWORD) << wrong.output;
 }
 
@@ -106,11 +97,11 @@ TEST_F(SignKeyProcess, TabletKeysLoadInAnotherProcess) {
   }
   cr_uninit(context);
   for (int i = 0; i < 2; ++i) {
-    HelperRun loaded = run("tablet " + std::to_string(slots[i]));
+    HelperRun loaded = run({"tablet", std::to_string(slots[i])});
     EXPECT_EQ(loaded.code, 0) << loaded.output;
     EXPECT_EQ(loaded.output, "0 " + expected[i]);
   }
-  HelperRun empty = run("tablet 3");
+  HelperRun empty = run({"tablet", "3"});
   EXPECT_NE(empty.code, 0) << empty.output;
 }
 

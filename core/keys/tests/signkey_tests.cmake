@@ -30,6 +30,7 @@ if(NOT WIN32)
   target_compile_definitions(signkey_process_test PRIVATE
     SIGNKEY_TEST_DATA_DIR="${signkey_test_data}" SIGNKEY_LOAD_HELPER="$<TARGET_FILE:signkey_load_helper>")
   add_dependencies(signkey_process_test signkey_load_helper)
+  target_link_libraries(signkey_process_test PRIVATE zarn_testing_process)
 
   # Engine private keys against the engine's public keys.
   zarn_add_gtest(signkey_openssl_test
