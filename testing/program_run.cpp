@@ -5,7 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -39,6 +43,43 @@ ProgramRun run_program(const std::vector<std::string>& arguments, bool quiet) {
   int status = 0;
   if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.code = WEXITSTATUS(status);
   return run;
+}
+
+int start_program(const std::vector<std::string>& arguments, const std::string& extra_environment) {
+  if (arguments.empty()) return -1;
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
+  envp.push_back(const_cast<char*>(extra_environment.c_str()));
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  return static_cast<int>(pid);
+}
+
+void stop_program(int pid) {
+  if (pid <= 0) return;
+  kill(static_cast<pid_t>(pid), SIGTERM);
+  int status = 0;
+  waitpid(static_cast<pid_t>(pid), &status, 0);
+}
+
+int start_virtual_token(const std::string& token_program, int port, const std::string& carrier_folder,
+                        const std::string& sim_folder) {
+  const std::string ready = sim_folder + "/ready-" + std::to_string(port);
+  std::filesystem::remove(ready);
+  int pid = start_program({token_program, "--port", std::to_string(port), "--carrier", carrier_folder, "--ready",
+                           ready, "--wait", "20"},
+                          "ZARN_CARRIER_SIM=" + sim_folder);
+  if (pid < 0) return -1;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!std::filesystem::exists(ready) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (std::filesystem::exists(ready)) return pid;
+  stop_program(pid);
+  return -1;
 }
 
 std::vector<std::string> output_lines(const std::string& output) {

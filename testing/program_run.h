@@ -16,6 +16,19 @@ struct ProgramRun {
 // Standard error is discarded when `quiet`.
 ProgramRun run_program(const std::vector<std::string>& arguments, bool quiet = false);
 
+// Starts a program in the background with one more environment entry
+// ("NAME=value"); its process id, or -1.
+int start_program(const std::vector<std::string>& arguments, const std::string& extra_environment);
+
+// Stops a program started in the background (SIGTERM) and reaps it.
+void stop_program(int pid);
+
+// Starts the virtual token `token_program` on vpcd's `port` with the
+// carrier in `carrier_folder` (simulated carriers under `sim_folder`) and
+// waits up to 20 s until it says it is connected; its process id, or -1.
+int start_virtual_token(const std::string& token_program, int port, const std::string& carrier_folder,
+                        const std::string& sim_folder);
+
 // The output's lines, without their line ends.
 std::vector<std::string> output_lines(const std::string& output);
 

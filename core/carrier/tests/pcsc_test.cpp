@@ -3,9 +3,6 @@
 // token (testing/virtual_token) started here for each test.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,8 +29,8 @@
 #include "platform/device_sim.h"
 #include "platform/lock.h"
 #include "platform/pcsc.h"
+#include "testing/program_run.h"
 
-extern char** environ;
 
 namespace carrier_test {
 namespace {
@@ -63,7 +60,8 @@ class Pcsc : public ::testing::Test {
   }
   void TearDown() override {
     core::token_close();
-    for (pid_t pid : tokens_) stop(pid);
+    for (int pid : tokens_) testing_support::stop_program(pid);
+    tokens_.clear();
     if (!HasFailure()) std::filesystem::remove_all(folder_);
   }
 
@@ -86,34 +84,13 @@ class Pcsc : public ::testing::Test {
   }
 
   // Starts a virtual token on a vpcd port and waits until it is connected.
-  pid_t start_token(const std::string& carrier_folder, int port) {
-    std::string ready = (folder_ / ("ready-" + std::to_string(port))).string();
-    std::filesystem::remove(ready);
-    std::string port_text = std::to_string(port);
-    std::vector<std::string> args = {token_program_, "--port", port_text, "--carrier", carrier_folder,
-                                     "--ready", ready, "--wait", "20"};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
-    environment.push_back("ZARN_CARRIER_SIM=" + folder_.string());
-    std::vector<char*> envp;
-    for (std::string& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, token_program_.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-    tokens_.push_back(pid);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!std::filesystem::exists(ready) && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return std::filesystem::exists(ready) ? pid : -1;
+  int start_token(const std::string& carrier_folder, int port) {
+    int pid = testing_support::start_virtual_token(token_program_, port, carrier_folder, folder_.string());
+    if (pid > 0) tokens_.push_back(pid);
+    return pid;
   }
-  void stop(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
+  void stop(int pid) {
+    testing_support::stop_program(pid);
     tokens_.erase(std::remove(tokens_.begin(), tokens_.end(), pid), tokens_.end());
   }
 
@@ -137,7 +114,7 @@ class Pcsc : public ::testing::Test {
   int port_ = 0, lower_port_ = 0;
   std::string token_program_;
   std::filesystem::path folder_;
-  std::vector<pid_t> tokens_;
+  std::vector<int> tokens_;
 };
 
 const std::vector<std::uint8_t> ident_1188 = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
@@ -222,7 +199,7 @@ TEST_F(Pcsc, AbsentToken) {
   EXPECT_FALSE(core::token_pcsc_found());
 
   std::string tok = carrier("tok", ident_1188);
-  pid_t token = start_token(tok, port_);
+  int token = start_token(tok, port_);
   ASSERT_GT(token, 0);
   ASSERT_EQ(open_token(), CR_OK);
   // The token is pulled out.

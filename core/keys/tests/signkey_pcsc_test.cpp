@@ -3,9 +3,6 @@
 // load back, the directory page is sealed, the reserve key takes slot 0.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -23,8 +20,8 @@
 #include "core/random/prng_testing.h"
 #include "core/result_codes.h"
 #include "platform/device_sim.h"
+#include "testing/program_run.h"
 
-extern char** environ;
 
 namespace {
 
@@ -54,34 +51,16 @@ class SignKeyPcsc : public ::testing::Test {
   void TearDown() override {
     core::token_close();
     prng_testing::forget_seed();
-    if (token_ > 0) {
-      kill(token_, SIGTERM);
-      int status = 0;
-      waitpid(token_, &status, 0);
-    }
+    testing_support::stop_program(token_);
     if (!HasFailure() && !folder_.empty()) std::filesystem::remove_all(folder_);
   }
 
   bool start_token() {
-    std::string ready = (folder_ / "ready").string();
-    std::vector<std::string> args = {token_program_, "--port", std::to_string(port_), "--carrier",
-                                     (folder_ / "tok").string(), "--ready", ready, "--wait", "20"};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
-    environment.push_back("ZARN_CARRIER_SIM=" + folder_.string());
-    std::vector<char*> envp;
-    for (std::string& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    if (posix_spawn(&token_, token_program_.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!std::filesystem::exists(ready) && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (!std::filesystem::exists(ready)) return false;
+    token_ = testing_support::start_virtual_token(token_program_, port_, (folder_ / "tok").string(),
+                                                  folder_.string());
+    if (token_ < 0) return false;
     // pcscd notices a card within its polling period.
-    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (core::token_open() != CR_OK && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     return core::token_present();
@@ -114,7 +93,7 @@ class SignKeyPcsc : public ::testing::Test {
   }
 
   int port_ = 0;
-  pid_t token_ = 0;
+  int token_ = 0;
   std::string token_program_;
   std::filesystem::path folder_;
 };

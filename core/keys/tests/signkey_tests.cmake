@@ -41,7 +41,7 @@ if(NOT WIN32)
 
   # Key slots on the virtual token through pcscd (label pcsc).
   add_executable(signkey_pcsc_test signkey_pcsc_test.cpp ${CMAKE_SOURCE_DIR}/core/carrier/tests/sim_fixture.cpp)
-  target_link_libraries(signkey_pcsc_test PRIVATE ${keys_test_libs} GTest::gtest_main)
+  target_link_libraries(signkey_pcsc_test PRIVATE ${keys_test_libs} zarn_testing_process GTest::gtest_main)
   target_compile_definitions(signkey_pcsc_test PRIVATE SIGNKEY_TEST_DATA_DIR="${signkey_test_data}")
   add_dependencies(signkey_pcsc_test zarn_virtual_token)
   add_test(NAME signkey_pcsc
