@@ -53,7 +53,11 @@ cr_result read_block_from_buffer(const std::uint8_t* data, std::int64_t length, 
 cr_result append_block(SignedFile& file, const signature_block& block) {
   std::uint8_t bytes[SIGN_BLOCK_MAX];
   signature_block_encode(block, bytes);
-  return file.append(bytes, static_cast<std::size_t>(block.size())) ? CR_OK : CR_ERR_WRITE_FILE;
+  const std::int64_t before = file.length();
+  if (file.append(bytes, static_cast<std::size_t>(block.size()))) return CR_OK;
+  // A block written in part would change the signed bytes for good.
+  if (before >= 0) file.truncate(before);
+  return CR_ERR_WRITE_FILE;
 }
 
 cr_result append_block_to_path(const std::wstring& path, const signature_block& block) {

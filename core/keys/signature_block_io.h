@@ -26,7 +26,7 @@ cr_result read_block_from_buffer(const std::uint8_t* data, std::int64_t length, 
                                  bool room, signature_block* block);
 
 // Appends the block to an open file in one write: 47 when it was not
-// written whole.
+// written whole, the file then cut back to its length before.
 cr_result append_block(SignedFile& file, const signature_block& block);
 
 // Appends the block to an existing file: 12 when it cannot be opened (first

@@ -23,10 +23,13 @@ class SignedFile {
   // Writes the bytes at the end of the file with one write and makes sure
   // they left the process's buffers; false when any of them was not written.
   virtual bool append(const void* data, std::size_t size) = 0;
+  // Cuts the file back to `length` bytes (never lengthening it).
+  virtual bool truncate(std::int64_t length) = 0;
 };
 
 // A file opened through its wide path with a C open mode ("rb", "ab");
-// closed when the object goes.
+// closed when the object goes. Appending files are unbuffered, so that a
+// write that fails has nothing left to write later.
 class PathFile final : public SignedFile {
  public:
   PathFile(const std::wstring& path, const char* mode);
@@ -41,6 +44,7 @@ class PathFile final : public SignedFile {
   std::int64_t length() override;
   std::size_t read_at(std::int64_t offset, void* buffer, std::size_t size) override;
   bool append(const void* data, std::size_t size) override;
+  bool truncate(std::int64_t length) override;
 
  private:
   std::FILE* file_;
@@ -59,6 +63,7 @@ class HandleFile final : public SignedFile {
   std::int64_t length() override;
   std::size_t read_at(std::int64_t offset, void* buffer, std::size_t size) override;
   bool append(const void* data, std::size_t size) override;
+  bool truncate(std::int64_t length) override;
 
  private:
   void* handle_;

@@ -21,7 +21,10 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 namespace {
@@ -389,5 +392,30 @@ TEST_F(FileSignatures, BlocksAtTheEndOfAFileBeyond4GiB) {
   EXPECT_EQ(core::cut_file(wpath("missing"), 0), CR_ERR_OPEN_FILE);
   fs::remove(file_);
 }
+
+#ifndef _WIN32
+// A block that cannot be written whole (here a file-size limit 10 bytes
+// past the end) is taken back: the signed bytes stay as they were.
+TEST_F(FileSignatures, ABlockWrittenInPartIsTakenBack) {
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit limited = saved;
+  limited.rlim_cur = data_.size() + 10;
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const Bytes signature(64, 0x5A);
+  const cr_result signed_result = cr_sign_file(0, alice_.key, file_.c_str());
+  const cr_result put_result = cr_file_put_sign_struct(context_, file_.c_str(), signature.data(), 64, "C", 1);
+  const int fd = open(file_.c_str(), O_RDWR);
+  const cr_result handle_result = cr_sign_hfile(0, carol_.key, reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)));
+  close(fd);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(signed_result, CR_ERR_WRITE_FILE);
+  EXPECT_EQ(put_result, CR_ERR_WRITE_FILE);
+  EXPECT_EQ(handle_result, CR_ERR_WRITE_FILE);
+  EXPECT_EQ(read_file(file_), data_);
+}
+#endif
 
 }  // namespace
