@@ -32,6 +32,7 @@ class MemoryFile final : public core::SignedFile {
     return count;
   }
   bool append(const void*, std::size_t) override { return false; }
+  bool truncate(std::int64_t) override { return false; }
 
  private:
   const std::uint8_t* data_;
