@@ -19,6 +19,33 @@ cr_result check_kind(const CoreObject* object, std::uint32_t tag, std::uint32_t 
   return CR_OK;
 }
 
+cr_result register_object(CoreObject* object, std::uint32_t tag, cr_handle* out) {
+  cr_handle handle;
+  {
+    platform::LockGuard guard(table_lock());
+    handle = handle_table().add(object, tag);
+  }
+  *out = handle;
+  if (handle == 0) {
+    if (object != nullptr) object->release();
+    return CR_ERR_NO_MEMORY;
+  }
+  return CR_OK;
+}
+
+cr_result unregister_object(cr_handle handle, std::uint32_t expected, CoreObject** object) {
+  *object = nullptr;
+  platform::LockGuard guard(table_lock());
+  std::uint32_t tag = 0;
+  CoreObject* found = handle_table().find(handle, &tag);
+  if (found == nullptr) return CR_ERR_HANDLE;
+  cr_result result = check_kind(found, tag, expected);
+  if (result != CR_OK) return result;
+  handle_table().remove(handle);
+  *object = found;
+  return CR_OK;
+}
+
 BusyContext::~BusyContext() {
   if (context_ != nullptr) context_->busy.store(0, std::memory_order_release);
 }

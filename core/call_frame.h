@@ -35,6 +35,16 @@ cr_result find_typed(cr_handle handle, std::uint32_t expected, T** object) {
   return result;
 }
 
+// Registers a new object under `tag`. When the table cannot take it, the
+// object is released and the result is 1 with *out = 0: a handle of 0
+// never comes back with a success.
+cr_result register_object(CoreObject* object, std::uint32_t tag, cr_handle* out);
+
+// Finds and unregisters an object of the expected kind in one step under
+// the table lock: 33 unknown, 34 another kind or dead. The caller then owns
+// (and releases) the object.
+cr_result unregister_object(cr_handle handle, std::uint32_t expected, CoreObject** object);
+
 // Holds a context's busy flag for one call and clears it when it ends.
 class BusyContext {
  public:

@@ -12,12 +12,14 @@
 
 namespace core {
 
-inline ContextCarrier carrier_of(const cr_context& context) {
+inline CarrierSettings carrier_settings_of(const cr_context& context) {
   CarrierSettings settings;
   settings.reader_kind = context.reader_kind;
   settings.token = context.token != 0;
-  return ContextCarrier(settings);
+  return settings;
 }
+
+inline ContextCarrier carrier_of(const cr_context& context) { return ContextCarrier(carrier_settings_of(context)); }
 
 // The caller's ROM-identifier buffer: optional, but when given it needs
 // its length, and room for 8 bytes (49 with 8).

@@ -7,6 +7,7 @@
 #include "core/call_frame.h"
 #include "core/carrier/context_carrier.h"
 #include "core/carrier/raw_pages.h"
+#include "core/carrier_arguments.h"
 #include "core/context.h"
 #include "core/cr_api.h"
 #include "core/library_state.h"
@@ -14,12 +15,7 @@
 
 namespace {
 
-core::ContextCarrier carrier_of(const cr_context& context) {
-  core::CarrierSettings settings;
-  settings.reader_kind = context.reader_kind;
-  settings.token = context.token != 0;
-  return core::ContextCarrier(settings);
-}
+using core::carrier_of;
 
 core::ContextNeeds needs_carrier() {
   core::ContextNeeds needs;

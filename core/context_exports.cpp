@@ -9,6 +9,7 @@
 #include "core/carrier/context_carrier.h"
 #include "core/carrier/token.h"
 #include "core/carrier/touch_memory.h"
+#include "core/carrier_arguments.h"
 #include "core/context.h"
 #include "core/cr_api.h"
 #include "core/generator_status.h"
@@ -64,13 +65,6 @@ char* copy_string(const char* text) {
   return copy;
 }
 
-core::CarrierSettings carrier_of(const cr_context& context) {
-  core::CarrierSettings settings;
-  settings.reader_kind = context.reader_kind;
-  settings.token = context.token != 0;
-  return settings;
-}
-
 int flags_of(const cr_context& context) {
   int flags = 0;
   if (context.main_key_loaded) flags |= CR_INIT_FLAG_MAIN_KEY;
@@ -99,7 +93,7 @@ cr_result load_main_key(cr_context* context) {
     source.uz_path = uz.c_str();
   }
   source.password = context->password;
-  core::ContextCarrier carrier(carrier_of(*context));
+  core::ContextCarrier carrier(core::carrier_settings_of(*context));
   if (context->touch_memory || context->token) source.carrier = &carrier;
   bool loaded = false;
   cr_result result = core::main_key_load(&context->cipher, source, &context->sbox_copy, &loaded);
@@ -213,7 +207,7 @@ CR_EXPORT cr_result cr_init(int mode, const char* gk_path, const char* uz_path, 
   core::last_context().store(handle);
 
   if (result == CR_OK && want_rom_id && (made->touch_memory || made->token)) {
-    result = core::tm_read_rom_id(carrier_of(*made), reinterpret_cast<std::uint8_t*>(name_or_rom_id), length);
+    result = core::tm_read_rom_id(core::carrier_settings_of(*made), reinterpret_cast<std::uint8_t*>(name_or_rom_id), length);
   }
   return result;
 }

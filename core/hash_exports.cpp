@@ -5,29 +5,10 @@
 #include "core/call_frame.h"
 #include "core/cr_api.h"
 #include "core/gost/hash_object.h"
-#include "core/handle_table.h"
 #include "core/library_state.h"
 #include "core/result_codes.h"
-#include "platform/lock.h"
 
 namespace {
-
-// Registers a new object. When the table cannot take it, the object is
-// wiped and freed and the call fails with 1: a handle of 0 must never
-// come back with a success.
-cr_result register_hash(hash_object* object, cr_handle* out) {
-  cr_handle handle;
-  {
-    platform::LockGuard guard(core::table_lock());
-    handle = core::handle_table().add(object, CR_HANDLE_HASH);
-  }
-  *out = handle;
-  if (handle == 0) {
-    hash_object_free(object);
-    return CR_ERR_NO_MEMORY;
-  }
-  return CR_OK;
-}
 
 // The outer checks of a hash export, in their order: 39 before start-up,
 // 33 for an unknown handle, 32 when a required pointer is missing, then
@@ -56,7 +37,7 @@ CR_EXPORT cr_result cr_hash_open(cr_handle* hash) {
   hash_object* object = nullptr;
   cr_result result = hash_object_create(&object);
   if (result != CR_OK) return result;
-  return register_hash(object, hash);
+  return core::register_object(object, CR_HANDLE_HASH, hash);
 }
 
 CR_EXPORT cr_result cr_hash_calc(cr_handle hash, const void* data, int length) {
@@ -77,17 +58,9 @@ CR_EXPORT cr_result cr_hash_return(cr_handle hash, void* digest, int* size) {
 
 CR_EXPORT cr_result cr_hash_close(cr_handle hash) {
   if (!core::library_initialised()) return CR_ERR_NOT_INIT;
-  hash_object* object = nullptr;
-  {
-    platform::LockGuard guard(core::table_lock());
-    std::uint32_t tag = 0;
-    CoreObject* found = core::handle_table().find(hash, &tag);
-    if (found == nullptr) return CR_ERR_HANDLE;
-    if (core::check_kind(found, tag, CR_HANDLE_HASH) != CR_OK) return CR_ERR_OBJECT;
-    core::handle_table().remove(hash);
-    object = static_cast<hash_object*>(found);
-  }
-  return hash_object_free(object);
+  CoreObject* object = nullptr;
+  cr_result result = core::unregister_object(hash, CR_HANDLE_HASH, &object);
+  return result != CR_OK ? result : hash_object_free(static_cast<hash_object*>(object));
 }
 
 CR_EXPORT cr_result cr_hash_set(cr_handle hash, const void* digest) {
@@ -105,7 +78,7 @@ CR_EXPORT cr_result cr_hash_dup(cr_handle hash, cr_handle* copy) {
   hash_object* duplicate = nullptr;
   result = hash_object_dup(object, &duplicate);
   if (result != CR_OK) return result;
-  return register_hash(duplicate, copy);
+  return core::register_object(duplicate, CR_HANDLE_HASH, copy);
 }
 
 CR_EXPORT cr_result cr_get_handle_type(cr_handle handle, int* tag) {

@@ -7,6 +7,7 @@
 
 #include "core/call_frame.h"
 #include "core/carrier/context_carrier.h"
+#include "core/carrier_arguments.h"
 #include "core/context.h"
 #include "core/cr_api.h"
 #include "core/library_state.h"
@@ -25,12 +26,7 @@ constexpr wchar_t random_library_name[] = L"Zez.dll";
 #endif
 constexpr std::size_t random_library_path_max = 1023;
 
-core::ContextCarrier carrier_of(const cr_context& context) {
-  core::CarrierSettings settings;
-  settings.reader_kind = context.reader_kind;
-  settings.token = context.token != 0;
-  return core::ContextCarrier(settings);
-}
+using core::carrier_of;
 
 bool has_carrier(const cr_context& context) { return context.touch_memory || context.token; }
 

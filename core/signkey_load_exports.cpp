@@ -10,7 +10,7 @@
 #include "core/carrier_arguments.h"
 #include "core/context.h"
 #include "core/cr_api.h"
-#include "core/gost/ec_gost2001.h"
+#include "core/keys/digest_signing.h"
 #include "core/keys/key_objects.h"
 #include "core/keys/key_password.h"
 #include "core/keys/key_slots.h"
@@ -18,7 +18,6 @@
 #include "core/keys/public_key_record.h"
 #include "core/keys/signing_keys.h"
 #include "core/library_state.h"
-#include "core/random/prng.h"
 #include "core/result_codes.h"
 #include "core/wide_path.h"
 #include "platform/secure_wipe.h"
@@ -154,21 +153,6 @@ void set_outputs(LoadCall& call, void* rom_id, int* rom_length, char* id, int* i
   call.key = key;
 }
 
-// A one-time private key: random and below q.
-cr_result draw_private_key(int set, std::uint8_t key[PRIVATE_KEY_SIZE]) {
-  alignas(16) std::uint8_t workspace_buffer[EC_WORKSPACE_MIN_SIZE];
-  ec_workspace* workspace = ec_workspace_init(workspace_buffer, sizeof workspace_buffer);
-  cr_result result = ec_params_select(set, workspace) == EC_OK ? CR_OK : CR_ERR_PARAM;
-  if (result == CR_OK) {
-    auto fill = [](void*, std::uint8_t* out, std::size_t length) {
-      return prng_fill(out, static_cast<int>(length)) == CR_OK ? 0 : 1;
-    };
-    if (ec_random_scalar(key, fill, nullptr, workspace) != EC_OK) result = CR_ERR_NO_RANDOM;
-  }
-  ec_workspace_release(workspace);
-  return result;
-}
-
 }  // namespace
 
 extern "C" {
@@ -267,7 +251,7 @@ CR_EXPORT cr_result cr_gen_onetime_keypair(cr_handle context, cr_handle* key, cr
   if (result != CR_OK) return result;
   cr_context& ctx = *frame.context();
   std::uint8_t private_key[PRIVATE_KEY_SIZE];
-  result = draw_private_key(ctx.param_set, private_key);
+  result = core::draw_scalar(ctx.param_set, private_key);
   if (result == CR_OK) result = core::pubkey_from_private(private_key, ctx.param_set, id, pubkey);
   if (result == CR_OK) {
     result = core::elgkey_register(&ctx, private_key, id, ctx.param_set, key);

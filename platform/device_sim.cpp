@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/byte_order.h"
 #include "platform/codepage.h"
 #include "platform/device.h"
 #include "platform/file.h"
@@ -69,14 +70,6 @@ std::string first_line(const std::wstring& path) {
   if (!read_file(path, text, 4096)) return "";
   std::vector<std::string> lines = lines_of(text);
   return lines.empty() ? "" : trim(lines[0]);
-}
-
-std::uint32_t le32(const std::uint8_t* bytes) {
-  return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
-}
-
-void put_le32(std::uint8_t* bytes, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 // The identifier as the carrier's rom file has it, no faults applied.
@@ -505,7 +498,7 @@ std::uint32_t reader_control(SimDevice* device, std::uint32_t code, const std::u
       else if (code == 0x22200C) what = rom;
       else if (code == 0x222010) {
         if (in_length != 4) return device_error_invalid_parameter;
-        what = read, offset = le32(in) * 32u, count = 32;
+        what = read, offset = platform::load_le32(in) * 32u, count = 32;
       } else if (code == 0x222014) {
         if (in_length != 33) return device_error_invalid_parameter;
         what = write, offset = in[0] * 32u, count = 32, data = in + 1;
@@ -525,11 +518,11 @@ std::uint32_t reader_control(SimDevice* device, std::uint32_t code, const std::u
       else if (code == 0x226A90) what = rom;
       else if (code == 0x226A9A) {
         if (in_length != 4) return device_error_invalid_parameter;
-        what = read, offset = le32(in), count = out_length;
+        what = read, offset = platform::load_le32(in), count = out_length;
       } else if (code == 0x226AA1) {
         // The 32 bytes come as the second buffer.
         if (in_length != 4 || out_length != 32) return device_error_invalid_parameter;
-        what = write, offset = le32(in), count = 32, data = out;
+        what = write, offset = platform::load_le32(in), count = 32, data = out;
       }
       break;
     default:
@@ -572,7 +565,7 @@ std::uint32_t token_driver_control(SimDevice* device, std::uint32_t code, const 
       out[0] = static_cast<std::uint8_t>(slots.size());
       for (std::size_t i = 0; i < slots.size(); ++i) {
         std::uint8_t* record = out + 1 + i * token_record_size;
-        put_le32(record, static_cast<std::uint32_t>(i));
+        platform::store_le32(record, static_cast<std::uint32_t>(i));
         std::uint8_t rom[8] = {};
         load_rom(Carrier(carrier_path(slots[i].carrier), false).folder(), rom);
         for (int w = 0; w < 6; ++w) record[4 + 2 * w] = rom[1 + w];
@@ -583,8 +576,8 @@ std::uint32_t token_driver_control(SimDevice* device, std::uint32_t code, const 
     }
     case 0x8000200C: {
       operation = "open";
-      if (in_length < 8 || le32(in) != 1 || out_length < 4) return device_error_invalid_parameter;
-      std::uint32_t index = le32(in + 4);
+      if (in_length < 8 || platform::load_le32(in) != 1 || out_length < 4) return device_error_invalid_parameter;
+      std::uint32_t index = platform::load_le32(in + 4);
       if (index >= slots.size() || slots[index].taken) return device_error_gen_failure;
       if (!Carrier(carrier_path(slots[index].carrier), false).present()) return device_error_not_ready;
       device->open_index = static_cast<int>(index);
@@ -595,7 +588,7 @@ std::uint32_t token_driver_control(SimDevice* device, std::uint32_t code, const 
     }
     case 0x80002010: {
       operation = "close";
-      if (in_length < 4 || static_cast<int>(le32(in)) != device->open_index) return device_error_invalid_parameter;
+      if (in_length < 4 || static_cast<int>(platform::load_le32(in)) != device->open_index) return device_error_invalid_parameter;
       device->open_index = -1;
       device->token.reset();
       return device_ok;

@@ -4,6 +4,7 @@
 
 #include "core/carrier/token.h"
 #include "core/result_codes.h"
+#include "platform/byte_order.h"
 #include "platform/device.h"
 #include "platform/secure_wipe.h"
 
@@ -31,10 +32,6 @@ std::uint32_t reader_call(int kind, std::uint32_t code, const void* in, std::uin
   error = platform::device_control(device, code, in, in_length, out, out_length, &returned);
   platform::device_close(device);
   return error;
-}
-
-void put_le32(std::uint8_t* bytes, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 bool page_range_ok(int address, int count) {
@@ -105,7 +102,7 @@ cr_result tm_read_page(const CarrierSettings& carrier, int address, int count, s
   switch (carrier.reader_kind) {
     case 1: {
       std::uint8_t input[4];
-      put_le32(input, page_number);
+      platform::store_le32(input, page_number);
       error = reader_call(1, reader->read_page, input, sizeof input, page, sizeof page);
       // Kind 1: "path not found" counts as done.
       if (error == 0 || error == platform::device_error_path_not_found) {
@@ -124,7 +121,7 @@ cr_result tm_read_page(const CarrierSettings& carrier, int address, int count, s
     default: {
       // Kind 3 reads the wanted bytes at their byte address.
       std::uint8_t input[4];
-      put_le32(input, static_cast<std::uint32_t>(address));
+      platform::store_le32(input, static_cast<std::uint32_t>(address));
       error = reader_call(3, reader->read_page, input, sizeof input, page, static_cast<std::uint32_t>(count));
       if (error == 0) {
         std::memcpy(buffer, page, static_cast<std::size_t>(count));
@@ -160,7 +157,7 @@ cr_result tm_write_page(const CarrierSettings& carrier, int address, int count, 
     default: {
       // Kind 3: the byte address, and the 32 bytes as the second buffer.
       std::uint8_t input[4];
-      put_le32(input, static_cast<std::uint32_t>(address));
+      platform::store_le32(input, static_cast<std::uint32_t>(address));
       std::uint8_t page[32];
       std::memcpy(page, data, 32);
       error = reader_call(3, reader->write_page, input, sizeof input, page, sizeof page);

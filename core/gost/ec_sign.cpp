@@ -5,6 +5,7 @@
 #include "core/gost/ec_gost2001.h"
 #include "core/gost/ec_params.h"
 #include "core/gost/ec_point.h"
+#include "platform/byte_order.h"
 #include "platform/secure_wipe.h"
 
 namespace {
@@ -133,10 +134,7 @@ int ec_verify_digest(const std::uint8_t record[EC_RECORD_SIZE], const std::uint8
     if (record_check == nullptr) return 1;
     std::uint8_t copy[EC_RECORD_SIZE];
     std::memcpy(copy, record, EC_RECORD_SIZE);
-    const std::uint32_t stored = static_cast<std::uint32_t>(copy[EC_RECORD_CHECK]) |
-                                 static_cast<std::uint32_t>(copy[EC_RECORD_CHECK + 1]) << 8 |
-                                 static_cast<std::uint32_t>(copy[EC_RECORD_CHECK + 2]) << 16 |
-                                 static_cast<std::uint32_t>(copy[EC_RECORD_CHECK + 3]) << 24;
+    const std::uint32_t stored = platform::load_le32(copy + EC_RECORD_CHECK);
     std::memset(copy + EC_RECORD_CHECK, 0, 4);
     if (record_check(copy, EC_RECORD_SIZE) != stored) return 1;
   }

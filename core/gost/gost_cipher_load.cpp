@@ -4,6 +4,7 @@
 
 #include "core/gost/gost_cipher.h"
 #include "core/gost/gost_cipher_internal.h"
+#include "platform/byte_order.h"
 #include "platform/secure_wipe.h"
 
 namespace {
@@ -24,11 +25,6 @@ bool xor_parts(const std::uint8_t* record, std::size_t record_size, std::size_t 
     for (std::size_t i = 0; i < part_size; ++i) value[i] ^= part[i];
   }
   return true;
-}
-
-std::uint32_t read_le32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
 int load(gost_cipher_ctx* ctx, const std::uint8_t* key_record, std::size_t key_record_size,
@@ -68,7 +64,7 @@ int load(gost_cipher_ctx* ctx, const std::uint8_t* key_record, std::size_t key_r
   gost_cipher_op(ctx, GOST_CIPHER_LOAD_1, scratch);
   std::uint8_t value[4] = {};
   gost_cipher_op(ctx, GOST_CIPHER_CHECK_1_WITH_2, value);
-  if (read_le32(value) != read_le32(key_record + 2)) return GOST_CIPHER_ERR_CHECK;
+  if (platform::load_le32(value) != platform::load_le32(key_record + 2)) return GOST_CIPHER_ERR_CHECK;
   return GOST_CIPHER_OK;
 }
 

@@ -4,6 +4,7 @@
 #include "core/gost/gost_cipher.h"
 #include "core/gost/gost_cipher_builtin.h"
 #include "core/result_codes.h"
+#include "platform/byte_order.h"
 #include "platform/secure_wipe.h"
 
 namespace {
@@ -22,11 +23,6 @@ struct lcg {
   }
 };
 
-std::uint32_t le32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 // The imitation values of `data` under the two test keys: 0, or the code of
 // the first that differs.
 int check_imito(gost_cipher_ctx* ctx, const gost_cipher_selftest_values& v,
@@ -36,13 +32,13 @@ int check_imito(gost_cipher_ctx* ctx, const gost_cipher_selftest_values& v,
   std::memcpy(key, v.key1, sizeof key);
   gost_cipher_op(ctx, GOST_CIPHER_LOAD_0, key);
   if (gost_cipher_process(ctx, GOST_CIPHER_IMITO, data, value, kDataSize) != GOST_CIPHER_OK ||
-      le32(value) != v.imito1) {
+      platform::load_le32(value) != v.imito1) {
     return code1;
   }
   std::memcpy(key, v.key2, sizeof key);
   gost_cipher_op(ctx, GOST_CIPHER_LOAD_0, key);
   if (gost_cipher_process(ctx, GOST_CIPHER_IMITO, data, value, kDataSize) != GOST_CIPHER_OK ||
-      le32(value) != v.imito2) {
+      platform::load_le32(value) != v.imito2) {
     return code2;
   }
   return 0;

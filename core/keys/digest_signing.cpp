@@ -16,25 +16,25 @@ std::uint32_t record_check(const std::uint8_t* data, std::size_t length) {
   return record_check_value(data, length);
 }
 
-// A nonce uniform in 1..q-1 of the set's curve.
-bool draw_nonce(int set, std::uint8_t k[32]) {
-  alignas(16) std::uint8_t buffer[EC_WORKSPACE_MIN_SIZE];
-  ec_workspace* workspace = ec_workspace_init(buffer, sizeof buffer);
-  const bool drawn = workspace != nullptr && ec_params_select(set, workspace) == EC_OK &&
-                     ec_random_scalar(k, fill_from_generator, nullptr, workspace) == EC_OK;
-  ec_workspace_release(workspace);
-  return drawn;
-}
-
 }  // namespace
 
 namespace core {
+
+cr_result draw_scalar(int set, std::uint8_t out[32]) {
+  alignas(16) std::uint8_t buffer[EC_WORKSPACE_MIN_SIZE];
+  ec_workspace* workspace = ec_workspace_init(buffer, sizeof buffer);
+  cr_result result = ec_params_select(set, workspace) == EC_OK ? CR_OK : CR_ERR_PARAM;
+  if (result == CR_OK && ec_random_scalar(out, fill_from_generator, nullptr, workspace) != EC_OK)
+    result = CR_ERR_NO_RANDOM;
+  ec_workspace_release(workspace);
+  return result;
+}
 
 cr_result sign_digest(const cr_elgkey& key, const std::uint8_t digest[32], std::uint8_t signature[64]) {
   std::uint8_t k[32];
   cr_result result = CR_ERR_NO_MEMORY;
   for (int attempt = 0; attempt < SIGN_ATTEMPTS; ++attempt) {
-    if (!draw_nonce(key.param_set, k)) break;
+    if (draw_scalar(key.param_set, k) != CR_OK) break;
     if (ec_sign_digest(key.key, digest, signature, k, key.param_set) == 0) {
       result = CR_OK;
       break;

@@ -11,6 +11,11 @@ namespace core {
 
 constexpr int SIGN_ATTEMPTS = 32;
 
+// A scalar uniform in 1..q-1 of the set's curve, from the generator (a
+// nonce or a one-time private key): 0; 32 for a set outside 1..5; 25 when
+// the generator fails.
+cr_result draw_scalar(int set, std::uint8_t out[32]);
+
 // Up to 32 attempts, each with a fresh k drawn uniformly from 1..q-1 of the
 // key's curve: 0 with the 64-byte signature (r then s); 1 when no attempt
 // gave one or no k could be drawn.

@@ -4,10 +4,7 @@
 #include <new>
 
 #include "core/call_frame.h"
-#include "core/handle_table.h"
-#include "core/library_state.h"
 #include "core/result_codes.h"
-#include "platform/lock.h"
 #include "platform/secure_wipe.h"
 
 void cr_pubkey::release() {
@@ -61,33 +58,6 @@ cr_result elgkey_register(cr_context* context, const std::uint8_t key[PRIVATE_KE
   object->param_set = set;
   object->context = context;
   return register_object(object, CR_HANDLE_ELGKEY, out);
-}
-
-cr_result register_object(CoreObject* object, std::uint32_t tag, cr_handle* out) {
-  cr_handle handle;
-  {
-    platform::LockGuard guard(table_lock());
-    handle = handle_table().add(object, tag);
-  }
-  *out = handle;
-  if (handle == 0) {
-    if (object != nullptr) object->release();
-    return CR_ERR_NO_MEMORY;
-  }
-  return CR_OK;
-}
-
-cr_result unregister_object(cr_handle handle, std::uint32_t expected, CoreObject** object) {
-  *object = nullptr;
-  platform::LockGuard guard(table_lock());
-  std::uint32_t tag = 0;
-  CoreObject* found = handle_table().find(handle, &tag);
-  if (found == nullptr) return CR_ERR_HANDLE;
-  cr_result result = check_kind(found, tag, expected);
-  if (result != CR_OK) return result;
-  handle_table().remove(handle);
-  *object = found;
-  return CR_OK;
 }
 
 }  // namespace core

@@ -51,14 +51,4 @@ cr_result give_key_id(const char* id, char* buffer, int* size);
 cr_result elgkey_register(cr_context* context, const std::uint8_t key[PRIVATE_KEY_SIZE], const char* id, int set,
                           cr_handle* out);
 
-// Registers a new object under `tag`. When the table cannot take it, the
-// object is released and the result is 1 with *out = 0: a handle of 0
-// never comes back with a success.
-cr_result register_object(CoreObject* object, std::uint32_t tag, cr_handle* out);
-
-// Finds and unregisters an object of the expected kind in one step under
-// the table lock: 33 unknown, 34 another kind or dead. The caller then owns
-// (and releases) the object.
-cr_result unregister_object(cr_handle handle, std::uint32_t expected, CoreObject** object);
-
 }  // namespace core

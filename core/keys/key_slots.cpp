@@ -7,6 +7,7 @@
 #include "core/context.h"
 #include "core/keys/private_key_file.h"
 #include "core/result_codes.h"
+#include "platform/byte_order.h"
 #include "platform/secure_wipe.h"
 
 namespace core {
@@ -17,15 +18,6 @@ constexpr int slot_tries = 8;
 constexpr int load_attempts = 8;
 constexpr int older_layout_marker = 'v';
 constexpr int reserve_letter_b = '5';
-
-std::uint32_t load_le32(const std::uint8_t* in) {
-  return static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8 |
-         static_cast<std::uint32_t>(in[2]) << 16 | static_cast<std::uint32_t>(in[3]) << 24;
-}
-
-void store_le32(std::uint8_t* out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 bool read_page(CarrierPages& carrier, int address, std::uint8_t page[32]) {
   return carrier.read(address, 32, page) == CR_OK;
@@ -127,7 +119,7 @@ cr_result load_attempt(Carrier& carrier, int slot, const std::uint8_t* master_ke
       if (master_key != nullptr) std::memcpy(key->private_key, stored, PRIVATE_KEY_SIZE);
       else key_protection_value(key_label_carrier, rom_id, stored, key->private_key);
       key->letter = letter;
-      if (key_check_value(key->private_key, key->id_field) != load_le32(directory + 4 * slot)) result = CR_ERR_CRC;
+      if (key_check_value(key->private_key, key->id_field) != platform::load_le32(directory + 4 * slot)) result = CR_ERR_CRC;
     }
   }
   platform::secure_wipe(stored, sizeof stored);
@@ -171,7 +163,7 @@ cr_result key_slot_write(CarrierPages& carrier, int slot, const std::uint8_t sto
                          std::uint32_t check, int letter) {
   std::uint8_t directory[32];
   if (!read_directory_stable(carrier, directory)) return CR_ERR_READ_TM;
-  store_le32(directory + 4 * slot, check);
+  platform::store_le32(directory + 4 * slot, check);
   directory[24 + slot] = static_cast<std::uint8_t>(slot == 1 && letter == 'B' ? reserve_letter_b : letter);
   key_directory_seal(directory);
   if (!write_directory(carrier, directory)) return CR_ERR_WRITE_TM;

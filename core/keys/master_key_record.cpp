@@ -4,6 +4,7 @@
 
 #include "core/random/prng.h"
 #include "core/result_codes.h"
+#include "platform/byte_order.h"
 #include "platform/secure_wipe.h"
 
 namespace core {
@@ -30,10 +31,6 @@ void clear_work_slots(gost_cipher_ctx* main) {
   gost_cipher_op(main, GOST_CIPHER_LOAD_1, zero);
 }
 
-void store_le32(std::uint8_t* out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
 }  // namespace
 
 cr_result master_key_record_open(gost_cipher_ctx* main, const std::uint8_t record[MASTER_KEY_RECORD_SIZE],
@@ -41,7 +38,7 @@ cr_result master_key_record_open(gost_cipher_ctx* main, const std::uint8_t recor
   cr_result result = CR_ERR_MASTER_KEY;
   for (int attempt = 0; attempt < tries; ++attempt) {
     std::uint8_t expected[4];
-    store_le32(expected, load_working_key(main, record));
+    platform::store_le32(expected, load_working_key(main, record));
     if (std::memcmp(expected, record + 32, 4) != 0) break;  // another main key: no use trying again
     std::uint8_t imito[4] = {};
     if (gost_cipher_process_direct(main, GOST_CIPHER_CFB_DECRYPT, record + 36, master_key, MASTER_KEY_SIZE) !=
@@ -63,7 +60,7 @@ cr_result master_key_record_build_from(gost_cipher_ctx* main, const std::uint8_t
   cr_result result = CR_ERR_DECRYPT;
   for (int attempt = 0; attempt < tries && result != CR_OK; ++attempt) {
     std::memcpy(record, random, 32);
-    store_le32(record + 32, load_working_key(main, random));
+    platform::store_le32(record + 32, load_working_key(main, random));
     if (gost_cipher_process_direct(main, GOST_CIPHER_IMITO, master_key, plain, MASTER_KEY_SIZE) != GOST_CIPHER_OK)
       continue;
     std::memcpy(plain + 4, random + 32, 4);

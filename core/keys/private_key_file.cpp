@@ -6,19 +6,11 @@
 #include "core/file_helpers.h"
 #include "core/random/prng.h"
 #include "core/result_codes.h"
+#include "platform/byte_order.h"
 #include "platform/secure_wipe.h"
 
 namespace core {
 namespace {
-
-std::uint32_t load_le32(const std::uint8_t* in) {
-  return static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8 |
-         static_cast<std::uint32_t>(in[2]) << 16 | static_cast<std::uint32_t>(in[3]) << 24;
-}
-
-void store_le32(std::uint8_t* out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 }  // namespace
 
@@ -29,7 +21,7 @@ cr_result key_file_parse(const std::uint8_t* bytes, int size, KeyFileContent* ou
       std::memcpy(out->stored, bytes, STORED_KEY_SIZE);
       out->letter = bytes[64];
       out->check = KeyFileCheck::check_value;
-      out->check_value = load_le32(bytes + 65);
+      out->check_value = platform::load_le32(bytes + 65);
       return CR_OK;
     case KEY_FILE_SIZE_FOLDED:
       std::memcpy(out->stored, bytes, STORED_KEY_SIZE);
@@ -89,7 +81,7 @@ void key_file_build(const std::uint8_t stored[STORED_KEY_SIZE], int letter, std:
                     std::uint8_t out[KEY_FILE_SIZE]) {
   std::memcpy(out, stored, STORED_KEY_SIZE);
   out[64] = static_cast<std::uint8_t>(letter);
-  store_le32(out + 65, check);
+  platform::store_le32(out + 65, check);
 }
 
 cr_result key_file_read(const std::wstring& path, KeyFileContent* out) {

@@ -11,20 +11,12 @@
 #include "core/library_state.h"
 #include "core/random/prng.h"
 #include "core/result_codes.h"
+#include "platform/byte_order.h"
 #include "platform/clock.h"
 #include "platform/lock.h"
 #include "platform/secure_wipe.h"
 
 namespace {
-
-void put_u32(std::uint8_t* out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-std::uint32_t get_u32(const std::uint8_t* in) {
-  return static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8 |
-         static_cast<std::uint32_t>(in[2]) << 16 | static_cast<std::uint32_t>(in[3]) << 24;
-}
 
 std::uint32_t integrity_value(const std::uint8_t record[PUBLIC_KEY_RECORD_SIZE]) {
   std::uint8_t copy[PUBLIC_KEY_RECORD_SIZE];
@@ -74,7 +66,7 @@ void pubkey_record_stamp(std::uint8_t record[PUBLIC_KEY_RECORD_SIZE], int letter
   record[PKREC_MARKER + 1] = '5';
   record[PKREC_LETTER] = static_cast<std::uint8_t>(letter);
   record[PKREC_LETTER + 1] = 0;
-  put_u32(record + PKREC_CHECK, integrity_value(record));
+  platform::store_le32(record + PKREC_CHECK, integrity_value(record));
 }
 
 void pubkey_record_make(std::uint8_t record[PUBLIC_KEY_RECORD_SIZE], const std::uint8_t x[32],
@@ -91,7 +83,7 @@ cr_result pubkey_record_read(const std::uint8_t record[PUBLIC_KEY_RECORD_SIZE], 
     *set = last_context_set();
     return CR_OK;
   }
-  if (integrity_value(record) != get_u32(record + PKREC_CHECK)) return CR_ERR_LOAD_KEY;
+  if (integrity_value(record) != platform::load_le32(record + PKREC_CHECK)) return CR_ERR_LOAD_KEY;
   int found = param_set_from_letter(letter);
   *set = found > 0 ? found : CR_PARAMSET_DEFAULT;
   return CR_OK;

@@ -11,6 +11,7 @@
 #include "core/random/prng_internal.h"
 #include "core/random/prng_testing.h"
 #include "core/result_codes.h"
+#include "platform/byte_order.h"
 #include "platform/file_system.h"
 #include "platform/lock.h"
 #include "platform/secure_wipe.h"
@@ -44,17 +45,6 @@ std::size_t init_sbox_size = GOST_CIPHER_BUILTIN_SBOX_RECORD_SIZE;
 std::uint32_t (*time_stamp_source)() = platform::time_stamp_low;
 bool system_entropy_enabled = true;
 
-std::uint32_t load_le32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
-
-void store_le32(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-  p[2] = static_cast<std::uint8_t>(v >> 16);
-  p[3] = static_cast<std::uint8_t>(v >> 24);
-}
-
 // Enciphers s[lo + 8 .. lo + 39] in cipher-feedback mode, s[lo .. lo + 7]
 // being the synchro, under the key s[key_lo .. key_lo + 31].
 void encipher_part(Generator& g, int lo, int key_lo) {
@@ -67,7 +57,7 @@ void encipher_part(Generator& g, int lo, int key_lo) {
 
 // One step; the caller holds the generator lock.
 void step_locked(Generator& g, std::uint32_t counter_add = 0) {
-  store_le32(g.state, load_le32(g.state) + counter_add + 1);
+  platform::store_le32(g.state, platform::load_le32(g.state) + counter_add + 1);
   encipher_part(g, 0, 40);
   encipher_part(g, 32, 0);
   encipher_part(g, 0, 40);
@@ -233,7 +223,7 @@ std::uint32_t check_value_locked(gost_cipher_ctx* cipher, const void* data, std:
       gost_cipher_process_direct(cipher, GOST_CIPHER_IMITO, data, value, static_cast<std::int32_t>(length)) !=
           GOST_CIPHER_OK)
     return 0;
-  return load_le32(value);
+  return platform::load_le32(value);
 }
 
 }  // namespace prng_internal

@@ -10,6 +10,7 @@
 #include "core/library_state.h"
 #include "core/random/prng.h"
 #include "core/result_codes.h"
+#include "platform/byte_order.h"
 #include "platform/file_system.h"
 #include "platform/lock.h"
 #include "platform/secure_wipe.h"
@@ -21,14 +22,6 @@ constexpr int save_tries = 10;
 constexpr unsigned save_delay_ms = 100;
 constexpr int carrier_write_tries = 5;
 constexpr int carrier_read_tries = 3;
-
-std::uint32_t load_le32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
-
-void store_le32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 bool path_acceptable(const std::wstring& path) { return !path.empty() && path.size() <= PRNG_STATE_PATH_MAX; }
 
@@ -56,7 +49,7 @@ cr_result save_file(const std::wstring& path) {
   std::memcpy(record, magic, 4);
   std::uint32_t check = 0;
   cr_result result = prng_state_export(record + 4, &check);
-  store_le32(record + 4 + PRNG_STATE_SIZE, check);
+  platform::store_le32(record + 4 + PRNG_STATE_SIZE, check);
   if (result == CR_OK &&
       core::file_write_beside(path, record, sizeof record, true, {save_tries, save_delay_ms}) != core::BesideWrite::ok)
     result = CR_ERR_WRITE_FILE;
@@ -76,7 +69,7 @@ cr_result prng_state_read_file(const std::wstring& path) {
   if (result == CR_OK && size != static_cast<int>(PRNG_FILE_SIZE)) result = CR_ERR_READ_FILE;
   else if (result == CR_OK && std::memcmp(record, magic, 4) != 0) result = CR_ERR_NO_RANDOM;
   else if (result == CR_OK &&
-           record_check_value(record + 4, PRNG_STATE_SIZE) != load_le32(record + 4 + PRNG_STATE_SIZE))
+           record_check_value(record + 4, PRNG_STATE_SIZE) != platform::load_le32(record + 4 + PRNG_STATE_SIZE))
     result = CR_ERR_CRC;
   if (result == CR_OK) result = prng_seed(record + 4, static_cast<int>(PRNG_STATE_SIZE));
   platform::secure_wipe(record, sizeof record);
@@ -118,7 +111,7 @@ cr_result prng_state_write_carrier(CarrierPages& carrier, const std::uint8_t* ex
   std::uint8_t pages[3][32];
   std::memcpy(pages[0], shared, 32);
   std::memcpy(pages[0] + 2, state, 8);
-  store_le32(pages[0] + 16, check);
+  platform::store_le32(pages[0] + 16, check);
   set_shared_page_crc(pages[0]);
   std::memcpy(pages[1], state + 8, 32);
   std::memcpy(pages[2], state + 40, 32);
@@ -165,7 +158,7 @@ cr_result prng_state_read_carrier(CarrierPages& carrier, std::uint8_t id[8]) {
     if (carrier.read(PRNG_STATE_PAGE_MIDDLE, 32, state + 8) != CR_OK ||
         carrier.read(PRNG_STATE_PAGE_LAST, 32, state + 40) != CR_OK)
       problem = CR_ERR_READ_TM;
-    else if (record_check_value(state, sizeof state) != load_le32(shared + 16))
+    else if (record_check_value(state, sizeof state) != platform::load_le32(shared + 16))
       problem = CR_ERR_CRC;
     else have_state = true;
   }
