@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "core/gost/cipher/gost_cipher.h"
+#include "core/gost/cipher/gost_cipher_builtin.h"
 #include "testing/openssl_gost_engine.h"
-#include "core/gost/gost_cipher.h"
-#include "core/gost/gost_cipher_builtin.h"
 
 namespace {
 

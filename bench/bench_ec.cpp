@@ -19,8 +19,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/gost/curve/ec_gost2001.h"
 #include "testing/openssl_gost_engine.h"
-#include "core/gost/ec_gost2001.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/openssl_gost_engine.h"
 #include "core/cr_api.h"
+#include "testing/openssl_gost_engine.h"
 
 namespace {
 

@@ -32,3 +32,24 @@ function(zarn_add_gtest name)
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
     PROPERTIES ${properties})
 endfunction()
+
+# zarn_test_data_dir(<target> [<folder>]): defines ZARN_TEST_DATA_DIR for the
+# target as the folder (default: data/ beside the current CMakeLists.txt),
+# read at run time; under Wine the Linux root is drive Z:.
+function(zarn_test_data_dir target)
+  set(folder ${CMAKE_CURRENT_SOURCE_DIR}/data)
+  if(ARGC GREATER 1)
+    set(folder ${ARGV1})
+  endif()
+  zarn_run_path(folder ${folder})
+  target_compile_definitions(${target} PRIVATE ZARN_TEST_DATA_DIR="${folder}")
+endfunction()
+
+# zarn_run_path(<var> <folder>): the folder as a test program sees it at run
+# time (Z:/... under Wine).
+function(zarn_run_path var folder)
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
+    set(folder Z:${folder})
+  endif()
+  set(${var} ${folder} PARENT_SCOPE)
+endfunction()

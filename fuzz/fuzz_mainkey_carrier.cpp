@@ -8,17 +8,17 @@
 #include <memory>
 #include <vector>
 
-#include "core/gost/gost_cipher.h"
+#include "core/generator/generator.h"
+#include "core/gost/cipher/gost_cipher.h"
 #include "core/mainkey/main_key.h"
-#include "core/random/prng.h"
 #include "fuzz/bytes_carrier.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool ready = [] {
-    if (prng_init() != 0) return false;
+    if (generator_init() != 0) return false;
     std::uint8_t seed[72];
     for (int i = 0; i < 72; ++i) seed[i] = static_cast<std::uint8_t>(i * 151 + 7);
-    return prng_seed(seed, 72) == 0;
+    return generator_seed(seed, 72) == 0;
   }();
   if (!ready || size < 1) return 0;
   BytesCarrier carrier(data + 1, size - 1);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/gost/gost_cipher.h"
+#include "core/gost/cipher/gost_cipher.h"
 #include "core/mainkey/main_key.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

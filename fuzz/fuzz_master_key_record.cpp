@@ -1,6 +1,6 @@
 // Master-key records (108 bytes, then 36 optional random bytes) from any
 // bytes, opened under the main key of core/mainkey/tests/data (so that
-// core/keys/tests/data/mask.key is a seed that opens): nothing may crash
+// core/signkey/tests/data/mask.key is a seed that opens): nothing may crash
 // or read outside the record, and a record that opens must build back into
 // one that opens to the same master key.
 #include <cstddef>
@@ -9,9 +9,9 @@
 #include <cstring>
 #include <memory>
 
-#include "core/gost/gost_cipher.h"
-#include "core/gost/gost_cipher_builtin.h"
-#include "core/keys/master_key_record.h"
+#include "core/gost/cipher/gost_cipher.h"
+#include "core/gost/cipher/gost_cipher_builtin.h"
+#include "core/signkey/master_key_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static std::unique_ptr<gost_cipher_ctx> main = [] {

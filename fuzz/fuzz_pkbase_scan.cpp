@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/api/library_state.h"
 #include "core/cr_api.h"
-#include "core/library_state.h"
-#include "core/random/prng.h"
+#include "core/generator/generator.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ cr_handle context() {
   static cr_handle handle = [] {
     cr_handle made = 0;
     int flags = 0;
-    if (!core::library_startup() || prng_init() != 0) return made;
+    if (!core::library_startup() || generator_init() != 0) return made;
     cr_init(0, "", "", "", nullptr, nullptr, &flags, &made);
     return made;
   }();

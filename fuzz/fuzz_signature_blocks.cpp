@@ -12,11 +12,11 @@
 
 #include <unistd.h>
 
+#include "core/api/library_state.h"
 #include "core/cr_api.h"
-#include "core/keys/signature_block.h"
-#include "core/keys/signature_block_io.h"
-#include "core/keys/signed_file.h"
-#include "core/library_state.h"
+#include "core/signature/signature_block.h"
+#include "core/signature/signature_block_io.h"
+#include "core/signature/signed_file.h"
 
 namespace {
 

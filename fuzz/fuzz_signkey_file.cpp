@@ -7,12 +7,12 @@
 #include <cstring>
 #include <vector>
 
-#include "core/keys/key_protection.h"
-#include "core/keys/private_key_file.h"
-#include "core/random/prng.h"
+#include "core/generator/generator.h"
+#include "core/signkey/key_protection.h"
+#include "core/signkey/private_key_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool ready = prng_init() == 0;
+  static const bool ready = generator_init() == 0;
   if (!ready || size < 1 || size > 4096) return 0;
   // A copy of exactly the file's length, so that a read past it is seen.
   std::vector<std::uint8_t> file(data + 1, data + size);

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <vector>
 
-#include "core/keys/key_slots.h"
-#include "core/random/prng.h"
+#include "core/generator/generator.h"
+#include "core/signkey/key_slots.h"
 #include "fuzz/bytes_carrier.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool ready = prng_init() == 0;
+  static const bool ready = generator_init() == 0;
   if (!ready || size < 1 || size > 8 + 768) return 0;
   BytesCarrier carrier(data + 1, size - 1);
   int slot = data[0] % KEY_SLOT_COUNT;

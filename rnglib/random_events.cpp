@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/gost/gost_hash.h"
+#include "core/gost/hash/gost_hash.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/file_system.h"

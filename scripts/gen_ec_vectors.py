@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the curve test vectors, all computed by the independent model in
-ec_model.py, into core/gost/tests/data/:
+ec_model.py, into core/gost/curve/tests/data/:
 
   ec_gost2001.txt  per parameter set 1..5: the curve's q, p and base point,
                    then records of private key d, public key, digest, nonce k,

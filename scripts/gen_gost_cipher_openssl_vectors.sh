@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Writes core/gost/tests/data/gost_cipher_openssl.txt: CFB encipherments and
+# Writes core/gost/cipher/tests/data/gost_cipher_openssl.txt: CFB encipherments and
 # imitation values computed by OpenSSL's GOST engine (Debian
 # libengine-gost-openssl), the outside referee of the cipher engine's data
 # modes. Run it again only to extend the set; the stored file is what the
@@ -16,7 +16,7 @@
 # Keys, synchros and messages are SHA-256 streams of fixed labels.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-out=core/gost/tests/data/gost_cipher_openssl.txt
+out=core/gost/cipher/tests/data/gost_cipher_openssl.txt
 
 # stream <label> <bytes>: hex of SHA-256(label/0) || SHA-256(label/1) || ...
 stream() {

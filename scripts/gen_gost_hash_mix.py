@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes core/gost/gost_hash_mix.h: the output mixing of the GOST R 34.11-94
+"""Writes core/gost/hash/gost_hash_mix.h: the output mixing of the GOST R 34.11-94
 step function, new H = psi^61(H ^ psi(M ^ psi^12(S))), as straight-line XORs
 over 16-bit words.
 

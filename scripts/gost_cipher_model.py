@@ -16,7 +16,7 @@ Conventions (the engine's byte order):
 
 Usage:
   gost_cipher_model.py vectors      prints the test vectors of
-                                    core/gost/tests/data/gost_cipher_model.txt
+                                    core/gost/cipher/tests/data/gost_cipher_model.txt
   gost_cipher_model.py mac <sbox: z|a> <hex key> <hex data>
   gost_cipher_model.py cfb <sbox: z|a> <hex key> <hex synchro> <hex plain>
 """

@@ -3,8 +3,8 @@
 // some callers retry.
 #pragma once
 
+#include "core/carrier/carrier_pages.h"
 #include "core/carrier/carrier_settings.h"
-#include "core/carrier_pages.h"
 
 namespace core {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "base/checksums.h"
 #include "core/carrier/carrier_settings.h"
-#include "core/checksums.h"
 #include "core/result_codes.h"
 #include "platform/secure_wipe.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/checksums.h"
+#include "base/checksums.h"
 
 namespace core::token_protocol {
 

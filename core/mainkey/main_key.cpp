@@ -3,12 +3,11 @@
 #include <cstring>
 #include <memory>
 
+#include "base/checksums.h"
 #include "core/carrier/context_carrier.h"
-#include "core/checksums.h"
-#include "core/file_helpers.h"
-#include "core/gost/gost_cipher_builtin.h"
-#include "core/library_state.h"
-#include "core/random/prng.h"
+#include "core/files/file_helpers.h"
+#include "core/generator/generator.h"
+#include "core/gost/cipher/gost_cipher_builtin.h"
 #include "core/result_codes.h"
 #include "platform/file_system.h"
 #include "platform/lock.h"
@@ -77,7 +76,7 @@ cr_result shares_of(const std::uint8_t* header, const std::uint8_t* value, int p
   std::memcpy(record, header, header_size);
   record[1] = MAIN_KEY_PARTS;
   std::uint8_t* parts = record + header_size;
-  cr_result result = prng_fill(parts, (MAIN_KEY_PARTS - 1) * part_size);
+  cr_result result = generator_fill(parts, (MAIN_KEY_PARTS - 1) * part_size);
   if (result != CR_OK) return result;
   std::uint8_t* last = parts + (MAIN_KEY_PARTS - 1) * part_size;
   std::memcpy(last, value, static_cast<std::size_t>(part_size));
@@ -255,7 +254,7 @@ cr_result main_key_generate_from(const gost_cipher_ctx& keyed, const char* passw
 cr_result main_key_generate(const gost_cipher_ctx& ctx, const char* password,
                             std::uint8_t record[MAIN_KEY_RECORD_SIZE]) {
   Secret<9 * 32> random;
-  cr_result result = prng_fill(random.data(), 9 * 32);
+  cr_result result = generator_fill(random.data(), 9 * 32);
   if (result != CR_OK) return result;
   return main_key_generate_from(ctx, password, random.data(), record);
 }

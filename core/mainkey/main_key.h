@@ -23,9 +23,9 @@
 #include <cstdint>
 #include <string>
 
-#include "core/carrier_pages.h"
+#include "core/carrier/carrier_pages.h"
 #include "core/cr_api.h"
-#include "core/gost/gost_cipher.h"
+#include "core/gost/cipher/gost_cipher.h"
 
 namespace core {
 

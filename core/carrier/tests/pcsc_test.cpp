@@ -14,21 +14,21 @@
 #include <thread>
 #include <vector>
 
+#include "base/checksums.h"
+#include "core/api/context.h"
+#include "core/api/handle_table.h"
+#include "core/api/library_state.h"
 #include "core/carrier/raw_pages.h"
-#include "core/carrier/tests/sim_fixture.h"
 #include "core/carrier/token.h"
 #include "core/carrier/touch_memory.h"
-#include "core/checksums.h"
-#include "core/context.h"
 #include "core/cr_api.h"
-#include "core/handle_table.h"
-#include "core/library_state.h"
+#include "core/generator/generator_testing.h"
 #include "core/mainkey/main_key.h"
-#include "core/random/prng_testing.h"
 #include "core/result_codes.h"
 #include "platform/device_sim.h"
 #include "platform/lock.h"
 #include "platform/pcsc.h"
+#include "testing/carrier_fixture.h"
 #include "testing/program_run.h"
 
 
@@ -246,8 +246,8 @@ std::vector<std::uint8_t> context_key(cr_handle handle) {
 
 TEST_F(Pcsc, MainKeyWithPasswordToTokenAndBack) {
   ASSERT_TRUE(core::library_startup());
-  prng_testing::forget_seed();
-  prng_testing::set_random_library(L"prng_test_random.dll");
+  generator_testing::forget_seed();
+  generator_testing::set_random_library(L"generator_test_random.dll");
   std::string tok = carrier("tok", ident_1188);
   ASSERT_GT(start_token(tok, port_), 0);
   ASSERT_EQ(open_token(), CR_OK);
@@ -312,8 +312,8 @@ TEST_F(Pcsc, MainKeyWithPasswordToTokenAndBack) {
 
   cr_uninit(from_token);
   cr_uninit(maker);
-  prng_testing::set_random_library(nullptr);
-  prng_testing::forget_seed();
+  generator_testing::set_random_library(nullptr);
+  generator_testing::forget_seed();
 }
 
 }  // namespace

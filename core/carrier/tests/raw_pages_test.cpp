@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "core/carrier/tests/sim_fixture.h"
+#include "base/checksums.h"
 #include "core/carrier/token.h"
-#include "core/checksums.h"
 #include "core/result_codes.h"
+#include "testing/carrier_fixture.h"
 
 namespace carrier_test {
 namespace {

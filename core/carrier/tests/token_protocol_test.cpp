@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "core/checksums.h"
-#include "sim_fixture.h"
+#include "base/checksums.h"
+#include "testing/carrier_fixture.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <chrono>
 #include <cstring>
 
-#include "core/carrier/tests/sim_fixture.h"
+#include "base/checksums.h"
 #include "core/carrier/token_protocol.h"
 #include "core/carrier/touch_memory.h"
-#include "core/checksums.h"
 #include "core/result_codes.h"
 #include "platform/file_system.h"
 #include "platform/pcsc.h"
+#include "testing/carrier_fixture.h"
 
 namespace carrier_test {
 namespace {

@@ -3,12 +3,12 @@
 
 #include <cstring>
 
-#include "core/carrier/tests/sim_fixture.h"
-#include "core/checksums.h"
+#include "base/checksums.h"
 #include "core/result_codes.h"
 #include "platform/device.h"
 #include "platform/device_sim.h"
 #include "platform/file_system.h"
+#include "testing/carrier_fixture.h"
 
 namespace carrier_test {
 namespace {

@@ -17,16 +17,16 @@
 #include <unistd.h>
 #endif
 
+#include "base/checksums.h"
 #include "core/carrier/context_carrier.h"
-#include "core/carrier/tests/sim_fixture.h"
 #include "core/carrier/token.h"
-#include "core/checksums.h"
-#include "core/gost/gost_cipher_builtin.h"
-#include "core/random/prng.h"
+#include "core/generator/generator.h"
+#include "core/gost/cipher/gost_cipher_builtin.h"
 #include "core/result_codes.h"
 #include "platform/codepage.h"
 #include "platform/file_system.h"
 #include "platform/registry.h"
+#include "testing/carrier_fixture.h"
 
 namespace carrier_test {
 namespace {
@@ -73,10 +73,10 @@ class MainKey : public SimTest {
  protected:
   void SetUp() override {
     SimTest::SetUp();
-    ASSERT_EQ(prng_init(), CR_OK);
+    ASSERT_EQ(generator_init(), CR_OK);
     std::uint8_t seed[72];
     for (int i = 0; i < 72; ++i) seed[i] = static_cast<std::uint8_t>(i * 37 + 11);
-    ASSERT_EQ(prng_seed(seed, 72), CR_OK);
+    ASSERT_EQ(generator_seed(seed, 72), CR_OK);
   }
 
   cr_result load(Ctx& c, const wchar_t* gk, const wchar_t* uz, const char* password, bool* loaded = nullptr,

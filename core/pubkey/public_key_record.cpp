@@ -1,0 +1,103 @@
+#include "core/pubkey/public_key_record.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "core/generator/generator.h"
+#include "core/gost/curve/ec_gost2001.h"
+#include "core/pubkey/param_set_letter.h"
+#include "core/result_codes.h"
+#include "platform/byte_order.h"
+#include "platform/clock.h"
+#include "platform/secure_wipe.h"
+
+namespace {
+
+std::uint32_t integrity_value(const std::uint8_t record[PUBLIC_KEY_RECORD_SIZE]) {
+  std::uint8_t copy[PUBLIC_KEY_RECORD_SIZE];
+  std::memcpy(copy, record, sizeof copy);
+  std::memset(copy + PKREC_CHECK, 0, 4);
+  return record_check_value(copy, sizeof copy);
+}
+
+}  // namespace
+
+namespace core {
+
+civil_date today() {
+  platform::LocalDate date = platform::local_date_today();
+  return {date.day, date.month, date.year};
+}
+
+civil_date key_end_date(civil_date stamped) {
+  civil_date end = stamped;
+  end.month += 3;
+  end.year += 1;
+  if (end.month > 12) {
+    end.month -= 12;
+    end.year += 1;
+  }
+  if (end.month == 2 && end.day > 28) end.day = 28;
+  bool thirty_days = end.month == 4 || end.month == 6 || end.month == 9 || end.month == 11;
+  if (thirty_days && end.day > 30) end.day = 30;
+  return end;
+}
+
+void pubkey_record_stamp(std::uint8_t record[PUBLIC_KEY_RECORD_SIZE], int letter, civil_date stamped) {
+  std::memset(record + PKREC_CHECK, 0, 4);
+  civil_date end = key_end_date(stamped);
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%02d%02d%04d", end.day % 100, end.month % 100, end.year % 10000);
+  std::memcpy(record + PKREC_END_DATE, digits, 8);
+  record[PKREC_MARKER] = 'v';
+  record[PKREC_MARKER + 1] = '5';
+  record[PKREC_LETTER] = static_cast<std::uint8_t>(letter);
+  record[PKREC_LETTER + 1] = 0;
+  platform::store_le32(record + PKREC_CHECK, integrity_value(record));
+}
+
+void pubkey_record_make(std::uint8_t record[PUBLIC_KEY_RECORD_SIZE], const std::uint8_t x[32],
+                        const std::uint8_t y[32], int set) {
+  std::memset(record, 0, PUBLIC_KEY_RECORD_SIZE);
+  std::memcpy(record + PKREC_X, x, 32);
+  std::memcpy(record + PKREC_Y, y, 32);
+  pubkey_record_stamp(record, param_letter_from_set(set), today());
+}
+
+cr_result pubkey_record_read(const std::uint8_t record[PUBLIC_KEY_RECORD_SIZE], int letterless_set, int* set) {
+  int letter = record[PKREC_LETTER];
+  if (letter == 0) {
+    *set = letterless_set;
+    return CR_OK;
+  }
+  if (integrity_value(record) != platform::load_le32(record + PKREC_CHECK)) return CR_ERR_LOAD_KEY;
+  int found = param_set_from_letter(letter);
+  *set = found > 0 ? found : CR_PARAMSET_DEFAULT;
+  return CR_OK;
+}
+
+cr_result pubkey_record_from_private(const std::uint8_t private_key[32], int set,
+                                     std::uint8_t record[PUBLIC_KEY_RECORD_SIZE]) {
+  alignas(16) std::uint8_t workspace_buffer[EC_WORKSPACE_MIN_SIZE];
+  alignas(16) std::uint8_t point_buffer[EC_POINT_MIN_SIZE];
+  ec_workspace* workspace = ec_workspace_init(workspace_buffer, sizeof workspace_buffer);
+  ec_point* point = ec_point_init(point_buffer, sizeof point_buffer);
+  // Signing reduces the private key modulo q; its public key must match,
+  // also for keys stored before values at or above q were drawn again.
+  std::uint8_t reduced[EC_NUMBER_SIZE];
+  int ec = ec_params_select(set, workspace);
+  if (ec == EC_OK) ec = bn_load_mod_order(reduced, sizeof reduced, private_key, workspace);
+  if (ec == EC_OK) ec = ec_scalar_mul_base(point, reduced, workspace);
+  platform::secure_wipe(reduced, sizeof reduced);
+  cr_result result = CR_ERR_NO_MEMORY;
+  if (ec == EC_OK) {
+    pubkey_record_make(record, point->x, point->y, set);
+    result = CR_OK;
+  }
+  ec_point_release(point);
+  ec_workspace_release(workspace);
+  return result;
+}
+
+}  // namespace core

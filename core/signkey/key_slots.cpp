@@ -1,0 +1,224 @@
+#include "core/signkey/key_slots.h"
+
+#include <cstring>
+
+#include "base/checksums.h"
+#include "core/carrier/carrier_settings.h"
+#include "core/pubkey/param_set_letter.h"
+#include "core/result_codes.h"
+#include "core/signkey/private_key_file.h"
+#include "platform/byte_order.h"
+#include "platform/secure_wipe.h"
+
+namespace core {
+namespace {
+
+constexpr int directory_tries = 5;
+constexpr int slot_tries = 8;
+constexpr int load_attempts = 8;
+constexpr int older_layout_marker = 'v';
+constexpr int reserve_letter_b = '5';
+
+bool read_page(CarrierPages& carrier, int address, std::uint8_t page[32]) {
+  return carrier.read(address, 32, page) == CR_OK;
+}
+
+// Reads the directory twice until both reads agree.
+bool read_directory_stable(CarrierPages& carrier, std::uint8_t page[32]) {
+  for (int attempt = 0; attempt < directory_tries; ++attempt) {
+    std::uint8_t again[32];
+    if (read_page(carrier, KEY_DIRECTORY_PAGE, page) && read_page(carrier, KEY_DIRECTORY_PAGE, again) &&
+        std::memcmp(page, again, 32) == 0)
+      return true;
+  }
+  return false;
+}
+
+bool write_pages(CarrierPages& carrier, const int* addresses, const std::uint8_t* const* pages, int count,
+                 int tries) {
+  for (int attempt = 0; attempt < tries; ++attempt) {
+    bool all = true;
+    for (int i = 0; i < count && all; ++i) all = carrier.write(addresses[i], pages[i]) == CR_OK;
+    if (all) return true;
+  }
+  return false;
+}
+
+bool write_directory(CarrierPages& carrier, const std::uint8_t directory[32]) {
+  const int address = KEY_DIRECTORY_PAGE;
+  const std::uint8_t* const page = directory;
+  return write_pages(carrier, &address, &page, 1, directory_tries);
+}
+
+bool pages_read_back(CarrierPages& carrier, const int* addresses, const std::uint8_t* const* pages, int count,
+                     int tries) {
+  for (int attempt = 0; attempt < tries; ++attempt) {
+    bool all = true;
+    for (int i = 0; i < count && all; ++i) {
+      std::uint8_t read[32];
+      all = read_page(carrier, addresses[i], read) && std::memcmp(read, pages[i], 32) == 0;
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
+// The older slot-0 layout: letter B, a CRC inside the protection block and
+// the folded check bytes in the directory.
+cr_result load_older_layout(const std::uint8_t stored[STORED_KEY_SIZE], const std::uint8_t directory[32],
+                            const std::uint8_t* master_key, const std::uint8_t rom_id[8], CarrierKey* key) {
+  if (master_key == nullptr) {
+    std::uint8_t block[KEY_PROTECTION_BLOCK_SIZE];
+    key_protection_block(key_label_carrier, rom_id, stored, block);
+    std::uint16_t crc = crc16_compute(block + 20, 62);
+    bool crc_right = block[82] == (crc & 0xFF) && block[83] == (crc >> 8);
+    platform::secure_wipe(block, sizeof block);
+    if (!crc_right) return CR_ERR_CRC;
+    key_protection_value(key_label_carrier, rom_id, stored, key->private_key);
+  } else {
+    std::memcpy(key->private_key, stored, PRIVATE_KEY_SIZE);
+  }
+  std::uint8_t folded[2];
+  key_folded_check(key->private_key, key->id_field, folded);
+  if (folded[0] != directory[20] || folded[1] != directory[21]) return CR_ERR_CRC;
+  key->letter = 'B';
+  return CR_OK;
+}
+
+cr_result load_attempt(Carrier& carrier, int slot, const std::uint8_t* master_key, CarrierKey* key,
+                       std::uint8_t rom_id[8], bool* final) {
+  if (!carrier.present()) return CR_ERR_NO_TM;
+  if (carrier.read_rom_id(rom_id) != CR_OK) return CR_ERR_READ_TM;
+  if (slot != 0 && !family_holds_all_slots(rom_id[0])) {
+    *final = true;
+    return CR_ERR_WRITE_TM;
+  }
+  std::uint8_t directory[32];
+  if (!read_page(carrier, KEY_DIRECTORY_PAGE, directory)) return CR_ERR_READ_TM;
+  if (!key_directory_sealed(directory)) return CR_ERR_CRC;
+  std::uint8_t stored[STORED_KEY_SIZE];
+  if (!read_page(carrier, key_slot_value_page(slot), stored) ||
+      !read_page(carrier, key_slot_id_page(slot), stored + 32)) {
+    platform::secure_wipe(stored, sizeof stored);
+    return CR_ERR_READ_TM;
+  }
+  if (master_key != nullptr)
+    for (int i = 0; i < STORED_KEY_SIZE; ++i) stored[i] ^= master_key[i];
+  cr_result result = CR_OK;
+  std::memcpy(key->id_field, stored + 32, KEY_ID_FIELD_SIZE);
+  int letter = directory[24 + slot];
+  if (key->id_field[0] == 0) {
+    result = CR_ERR_READ_TM;
+  } else if (slot == 0 && letter == older_layout_marker) {
+    result = load_older_layout(stored, directory, master_key, rom_id, key);
+  } else {
+    if (letter == reserve_letter_b) letter = 'B';
+    if (param_set_from_letter(letter) < 1) {
+      result = CR_ERR_CRC;
+    } else {
+      if (master_key != nullptr) std::memcpy(key->private_key, stored, PRIVATE_KEY_SIZE);
+      else key_protection_value(key_label_carrier, rom_id, stored, key->private_key);
+      key->letter = letter;
+      if (key_check_value(key->private_key, key->id_field) != platform::load_le32(directory + 4 * slot)) result = CR_ERR_CRC;
+    }
+  }
+  platform::secure_wipe(stored, sizeof stored);
+  if (result != CR_OK) platform::secure_wipe(key, sizeof *key);
+  return result;
+}
+
+}  // namespace
+
+int key_slot_id_page(int slot) {
+  if (slot == 0) return 64;
+  if (slot == 1) return 192;
+  return (slot + 6) * 64;
+}
+
+int key_slot_value_page(int slot) {
+  if (slot == 0) return 96;
+  if (slot == 1) return 224;
+  return slot * 64 + 416;
+}
+
+void key_directory_seal(std::uint8_t page[32]) {
+  std::uint16_t crc = crc16_compute(page, 30);
+  page[30] = static_cast<std::uint8_t>(crc & 0xFF);
+  page[31] = static_cast<std::uint8_t>(crc >> 8);
+}
+
+bool key_directory_sealed(const std::uint8_t page[32]) {
+  std::uint16_t crc = crc16_compute(page, 30);
+  return page[30] == (crc & 0xFF) && page[31] == (crc >> 8);
+}
+
+cr_result key_slot_rom_id(CarrierPages& carrier, int slot, std::uint8_t rom_id[8]) {
+  cr_result result = carrier.read_rom_id(rom_id);
+  if (result != CR_OK) return result;
+  if (slot != 0 && !family_holds_all_slots(rom_id[0])) return CR_ERR_READ_TM;
+  return CR_OK;
+}
+
+cr_result key_slot_write(CarrierPages& carrier, int slot, const std::uint8_t stored[STORED_KEY_SIZE],
+                         std::uint32_t check, int letter) {
+  std::uint8_t directory[32];
+  if (!read_directory_stable(carrier, directory)) return CR_ERR_READ_TM;
+  platform::store_le32(directory + 4 * slot, check);
+  directory[24 + slot] = static_cast<std::uint8_t>(slot == 1 && letter == 'B' ? reserve_letter_b : letter);
+  key_directory_seal(directory);
+  if (!write_directory(carrier, directory)) return CR_ERR_WRITE_TM;
+  const int addresses[3] = {key_slot_id_page(slot), key_slot_value_page(slot), KEY_DIRECTORY_PAGE};
+  const std::uint8_t* const pages[3] = {stored + 32, stored, directory};
+  if (!write_pages(carrier, addresses, pages, 2, slot_tries) ||
+      !pages_read_back(carrier, addresses, pages, 3, slot_tries))
+    return CR_ERR_WRITE_TM;
+  return CR_OK;
+}
+
+cr_result key_slot_load(Carrier& carrier, int slot, const std::uint8_t* master_key, CarrierKey* key,
+                        std::uint8_t rom_id[8]) {
+  cr_result result = CR_ERR_READ_TM;
+  for (int attempt = 0; attempt < load_attempts; ++attempt) {
+    bool final = false;
+    result = load_attempt(carrier, slot, master_key, key, rom_id, &final);
+    if (result == CR_OK || final) break;
+  }
+  return result;
+}
+
+cr_result key_slot_activate_reserve(CarrierPages& carrier, std::uint8_t rom_id[8]) {
+  if (carrier.read_rom_id(rom_id) != CR_OK || !family_holds_all_slots(rom_id[0])) return CR_ERR_READ_TM;
+  std::uint8_t reserve[2][32];
+  bool read = false;
+  for (int attempt = 0; attempt < directory_tries && !read; ++attempt)
+    read = read_page(carrier, key_slot_id_page(1), reserve[0]) &&
+           read_page(carrier, key_slot_value_page(1), reserve[1]);
+  cr_result result = CR_OK;
+  const int slot0[2] = {key_slot_id_page(0), key_slot_value_page(0)};
+  const std::uint8_t* const moved[2] = {reserve[0], reserve[1]};
+  if (!read) result = CR_ERR_READ_TM;
+  else if (!write_pages(carrier, slot0, moved, 2, directory_tries)) result = CR_ERR_WRITE_TM;
+  platform::secure_wipe(reserve, sizeof reserve);
+  if (result != CR_OK) return result;
+
+  std::uint8_t directory[32];
+  bool sealed = false;
+  for (int attempt = 0; attempt < directory_tries && !sealed; ++attempt)
+    sealed = read_page(carrier, KEY_DIRECTORY_PAGE, directory) && key_directory_sealed(directory);
+  if (!sealed) return CR_ERR_READ_TM;
+  std::memcpy(directory, directory + 4, 4);
+  std::memset(directory + 4, 0, 4);
+  directory[24] = directory[25];
+  directory[25] = 0;
+  key_directory_seal(directory);
+  if (!write_directory(carrier, directory)) return CR_ERR_WRITE_TM;
+
+  std::uint8_t filler[32];
+  std::memset(filler, 0x55, sizeof filler);
+  const int slot1[2] = {key_slot_id_page(1), key_slot_value_page(1)};
+  const std::uint8_t* const fillers[2] = {filler, filler};
+  if (!write_pages(carrier, slot1, fillers, 2, directory_tries)) return CR_ERR_WRITE_TM;
+  return CR_OK;
+}
+
+}  // namespace core
