@@ -100,14 +100,14 @@ cr_result generate(const GenerateCall& call) {
   }
   if (result == CR_OK) {
     core::ContextCarrier carrier = core::carrier_of(context);
-    core::SigningKeyTarget target;
+    core::SignatureKeyTarget target;
     target.path = call.key_path != nullptr ? &path : nullptr;
     target.carrier = &carrier;
     target.slot = call.slot;
     std::uint8_t rom[8] = {};
     std::uint8_t record[PUBLIC_KEY_RECORD_SIZE];
     *call.pubkey = 0;
-    result = core::signing_key_store(target, guard, call.id, context.param_set, rom, record);
+    result = core::signature_key_store(target, guard, call.id, context.param_set, rom, record);
     if (result == CR_OK) result = core::pubkey_register(record, call.id, context.param_set, call.pubkey);
     if (result == CR_OK && make_password) {
       std::memcpy(call.password, secrets.password, KEY_PASSWORD_LENGTH + 1);

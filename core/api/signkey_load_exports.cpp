@@ -94,7 +94,7 @@ cr_result load(const LoadCall& call) {
   core::KeyGuard guard;
   std::uint8_t rom[8] = {};
   if (call.image) {
-    core::signing_key_from_image(reinterpret_cast<const std::uint8_t*>(call.key_path), context.param_set,
+    core::signature_key_from_image(reinterpret_cast<const std::uint8_t*>(call.key_path), context.param_set,
                                  &secrets.key);
   } else {
     if (call.master_form) {
@@ -106,10 +106,10 @@ cr_result load(const LoadCall& call) {
       guard.password = secrets.password;
     }
     if (result == CR_OK && call.key_path != nullptr) {
-      result = core::signing_key_load_file(path, guard, &secrets.key);
+      result = core::signature_key_load_file(path, guard, &secrets.key);
     } else if (result == CR_OK) {
       core::ContextCarrier carrier = core::carrier_of(context);
-      result = core::signing_key_load_carrier(carrier, call.slot, guard, &secrets.key, rom);
+      result = core::signature_key_load_carrier(carrier, call.slot, guard, &secrets.key, rom);
     }
   }
   if (result == CR_OK) {

@@ -29,7 +29,7 @@ struct NewKey {
   ec_point point;
 };
 
-void derive(const SigningKeyTarget& target, const KeyGuard& guard, const std::uint8_t rom_id[8], NewKey& key) {
+void derive(const SignatureKeyTarget& target, const KeyGuard& guard, const std::uint8_t rom_id[8], NewKey& key) {
   std::memcpy(key.written, key.stored, STORED_KEY_SIZE);
   if (guard.master_key != nullptr) {
     std::memcpy(key.private_key, key.stored, PRIVATE_KEY_SIZE);
@@ -54,7 +54,7 @@ int public_point(const std::uint8_t private_key[PRIVATE_KEY_SIZE], int set, ec_p
   return ec;
 }
 
-cr_result draw(const SigningKeyTarget& target, const KeyGuard& guard, const char* id, int set,
+cr_result draw(const SignatureKeyTarget& target, const KeyGuard& guard, const char* id, int set,
                const std::uint8_t rom_id[8], NewKey& key) {
   for (int attempt = 0; attempt < key_draws; ++attempt) {
     cr_result result = generator_fill(key.stored, PRIVATE_KEY_SIZE);
@@ -75,7 +75,7 @@ void key_id_from_field(const std::uint8_t field[KEY_ID_FIELD_SIZE], char out[KEY
   for (int i = 0; i < KEY_ID_FIELD_SIZE && field[i] != 0; ++i) out[i] = static_cast<char>(field[i]);
 }
 
-cr_result signing_key_store(const SigningKeyTarget& target, const KeyGuard& guard, const char* id, int set,
+cr_result signature_key_store(const SignatureKeyTarget& target, const KeyGuard& guard, const char* id, int set,
                             std::uint8_t rom_id[8], std::uint8_t record[PUBLIC_KEY_RECORD_SIZE]) {
   std::memset(rom_id, 0, 8);
   int letter = param_letter_from_set(set);
@@ -100,7 +100,7 @@ cr_result signing_key_store(const SigningKeyTarget& target, const KeyGuard& guar
   return result;
 }
 
-cr_result signing_key_load_file(const std::wstring& path, const KeyGuard& guard, LoadedKey* key) {
+cr_result signature_key_load_file(const std::wstring& path, const KeyGuard& guard, LoadedKey* key) {
   if (guard.password == nullptr && guard.master_key == nullptr) return CR_ERR_PARAM;
   KeyFileContent content;
   cr_result result = key_file_read(path, &content);
@@ -120,7 +120,7 @@ cr_result signing_key_load_file(const std::wstring& path, const KeyGuard& guard,
   return result;
 }
 
-cr_result signing_key_load_carrier(Carrier& carrier, int slot, const KeyGuard& guard, LoadedKey* key,
+cr_result signature_key_load_carrier(Carrier& carrier, int slot, const KeyGuard& guard, LoadedKey* key,
                                    std::uint8_t rom_id[8]) {
   CarrierKey found;
   cr_result result = key_slot_load(carrier, slot, guard.master_key, &found, rom_id);
@@ -133,7 +133,7 @@ cr_result signing_key_load_carrier(Carrier& carrier, int slot, const KeyGuard& g
   return result;
 }
 
-void signing_key_from_image(const std::uint8_t image[STORED_KEY_SIZE], int set, LoadedKey* key) {
+void signature_key_from_image(const std::uint8_t image[STORED_KEY_SIZE], int set, LoadedKey* key) {
   std::memcpy(key->private_key, image, PRIVATE_KEY_SIZE);
   std::memcpy(key->id_field, image + PRIVATE_KEY_SIZE, KEY_ID_FIELD_SIZE);
   key->set = set;

@@ -18,7 +18,7 @@ struct KeyGuard {
   const std::uint8_t* master_key = nullptr;  // MASTER_KEY_SIZE bytes
 };
 
-struct SigningKeyTarget {
+struct SignatureKeyTarget {
   const std::wstring* path = nullptr;  // a key file, or null for the carrier
   Carrier* carrier = nullptr;
   int slot = 0;
@@ -29,7 +29,7 @@ struct SigningKeyTarget {
 // identifier goes to `rom_id` (carrier keys). Codes: the generator's; 1 when
 // no usable private key came out of 128 draws; the key file's 12 and 47;
 // the carrier's 31 and 35 and its identifier's error; 1 for memory.
-cr_result signing_key_store(const SigningKeyTarget& target, const KeyGuard& guard, const char* id, int set,
+cr_result signature_key_store(const SignatureKeyTarget& target, const KeyGuard& guard, const char* id, int set,
                             std::uint8_t rom_id[8], std::uint8_t record[PUBLIC_KEY_RECORD_SIZE]);
 
 struct LoadedKey {
@@ -40,14 +40,14 @@ struct LoadedKey {
 
 // A key file: 12 and 46 of reading it, 9 for a wrong letter or check, 32
 // without a password or master key.
-cr_result signing_key_load_file(const std::wstring& path, const KeyGuard& guard, LoadedKey* key);
+cr_result signature_key_load_file(const std::wstring& path, const KeyGuard& guard, LoadedKey* key);
 
 // A carrier slot: key_slot_load's codes.
-cr_result signing_key_load_carrier(Carrier& carrier, int slot, const KeyGuard& guard, LoadedKey* key,
+cr_result signature_key_load_carrier(Carrier& carrier, int slot, const KeyGuard& guard, LoadedKey* key,
                                    std::uint8_t rom_id[8]);
 
 // The 64-byte in-memory form (private key, identifier field), taken as it stands.
-void signing_key_from_image(const std::uint8_t image[STORED_KEY_SIZE], int set, LoadedKey* key);
+void signature_key_from_image(const std::uint8_t image[STORED_KEY_SIZE], int set, LoadedKey* key);
 
 // The identifier text of an identifier field (at most 32 characters).
 void key_id_from_field(const std::uint8_t field[KEY_ID_FIELD_SIZE], char out[KEY_ID_FIELD_SIZE + 1]);

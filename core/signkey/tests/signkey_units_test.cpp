@@ -140,7 +140,7 @@ TEST_F(SignKeyUnits, FixtureKeyFilesLoadToTheirPublicKeys) {
     core::KeyGuard guard;
     guard.password = password.c_str();
     core::LoadedKey key;
-    ASSERT_EQ(core::signing_key_load_file(path, guard, &key), CR_OK) << c.file;
+    ASSERT_EQ(core::signature_key_load_file(path, guard, &key), CR_OK) << c.file;
     EXPECT_EQ(key.set, c.set) << c.file;
     FixtureKey expected = fixture_key(c.file);
     EXPECT_EQ(public_key_hex(key.private_key, key.set), expected_hex(expected)) << c.file;
