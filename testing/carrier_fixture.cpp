@@ -44,25 +44,16 @@ std::string hex(const std::vector<std::uint8_t>& bytes) {
 
 void SimTest::SetUp() {
   core::token_close();
-  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string("carrier-sim-") + test->test_suite_name() + "-" + test->name();
-  std::filesystem::path folder = std::filesystem::absolute(name);
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  folder_ = folder.wstring();
-  saved_ = platform::environment("ZARN_CARRIER_SIM");
-  platform::set_environment("ZARN_CARRIER_SIM", folder_);
+  folder_.clear();
+  environment_.set("ZARN_CARRIER_SIM", folder_.wide());
 }
 
 void SimTest::TearDown() {
   core::token_close();
-  platform::set_environment("ZARN_CARRIER_SIM", saved_);
-  std::error_code ignored;
-  if (!HasFailure()) std::filesystem::remove_all(std::filesystem::path(folder_), ignored);
 }
 
 std::wstring SimTest::path(const std::string& relative) const {
-  return sim::join(folder_, platform::to_wide(relative, platform::CodePage::utf8));
+  return sim::join(folder_.wide(), platform::to_wide(relative, platform::CodePage::utf8));
 }
 
 void SimTest::add_carrier_rom(const std::string& name, const std::vector<std::uint8_t>& rom) {

@@ -10,6 +10,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "testing/test_folder.h"
+
 namespace carrier_test {
 
 class SimTest : public ::testing::Test {
@@ -37,8 +39,8 @@ class SimTest : public ::testing::Test {
   void clear_log();
   std::wstring path(const std::string& relative) const;
 
-  std::wstring folder_;
-  std::wstring saved_;
+  testing_support::TestFolder folder_{"carrier-sim"};
+  testing_support::EnvironmentScope environment_;
 };
 
 std::vector<std::uint8_t> rom_of(std::uint8_t family, const std::vector<std::uint8_t>& serial);

@@ -17,6 +17,7 @@
 #include "core/result_codes.h"
 #include "platform/file_system.h"
 #include "platform/library.h"
+#include "testing/test_folder.h"
 
 namespace {
 
@@ -41,10 +42,6 @@ class GeneratorExports : public ::testing::Test {
     generator_testing::forget_seed();
     generator_testing::set_random_library(L"generator_test_random.dll");
     platform::set_environment("GENERATOR_TEST_RANDOM_LIBRARY", L"");
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::absolute(std::string("generator-exports-") + test->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
     int flags = 0;
     ASSERT_EQ(cr_init(0, "", "", "", nullptr, nullptr, &flags, &context_), CR_OK);
   }
@@ -54,13 +51,11 @@ class GeneratorExports : public ::testing::Test {
     generator_testing::set_random_library(nullptr);
     generator_testing::forget_seed();
     platform::set_environment("GENERATOR_TEST_RANDOM_LIBRARY", L"");
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
   }
 
   std::string file(const char* name) const { return (folder_ / name).string(); }
 
-  fs::path folder_;
+  testing_support::TestFolder folder_{"generator-exports"};
   cr_handle context_ = 0;
 };
 
@@ -118,7 +113,7 @@ TEST_F(GeneratorExports, StateFileRoundTrip) {
 
 TEST_F(GeneratorExports, EmptyPathMeansAppData) {
   std::wstring saved = platform::environment("APPDATA");
-  platform::set_environment("APPDATA", folder_.wstring());
+  platform::set_environment("APPDATA", folder_.wide());
   EXPECT_EQ(cr_init_prnd(context_, "", 1), CR_OK);
   platform::set_environment("APPDATA", saved);
   EXPECT_TRUE(fs::exists(folder_ / "prnd.db3"));
@@ -131,12 +126,12 @@ TEST_F(GeneratorExports, ContextWithoutCarrierRefusesANullPath) {
 
 TEST_F(GeneratorExports, LoadRandomLibraryFromAFolder) {
   EXPECT_EQ(cr_load_zarn_dll(nullptr), CR_OK);
-  EXPECT_EQ(cr_load_zarn_dll(folder_.string().c_str()), CR_ERR_RANDOM_LIB);  // not there yet
+  EXPECT_EQ(cr_load_zarn_dll(folder_.path().string().c_str()), CR_ERR_RANDOM_LIB);  // not there yet
   std::wstring program = platform::program_directory();
   fs::copy_file(fs::path(program) / test_library_file, folder_ / random_library_file);
-  EXPECT_EQ(cr_load_zarn_dll(folder_.string().c_str()), CR_OK);
-  EXPECT_EQ(cr_load_zarn_dll((folder_.string() + "/").c_str()), CR_OK);
-  EXPECT_EQ(cr_load_zarn_dll((folder_.string() + "\\").c_str()), CR_OK);
+  EXPECT_EQ(cr_load_zarn_dll(folder_.path().string().c_str()), CR_OK);
+  EXPECT_EQ(cr_load_zarn_dll((folder_.path().string() + "/").c_str()), CR_OK);
+  EXPECT_EQ(cr_load_zarn_dll((folder_.path().string() + "\\").c_str()), CR_OK);
 
   // The composed path is at most 1023 characters.
   // (the folder, a backslash and the library's Windows name)
@@ -157,7 +152,7 @@ TEST_F(GeneratorExports, InitZarn4) {
   EXPECT_EQ(init_result, 0);
 
   // The random-number library is not in that folder.
-  EXPECT_EQ(cr_init_zarn4(folder_.string().c_str(), 0, "", "", "", nullptr, nullptr, &flags, &handle,
+  EXPECT_EQ(cr_init_zarn4(folder_.path().string().c_str(), 0, "", "", "", nullptr, nullptr, &flags, &handle,
                           state.c_str(), 1, &init_result),
             CR_ERR_RANDOM_LIB);
   EXPECT_EQ(handle, 0);

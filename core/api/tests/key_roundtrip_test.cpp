@@ -17,6 +17,7 @@
 #include "core/generator/generator_testing.h"
 #include "core/result_codes.h"
 #include "platform/file_system.h"
+#include "testing/test_folder.h"
 
 namespace {
 
@@ -35,15 +36,7 @@ class KeyRoundTrip : public ::testing::Test {
     std::uint8_t state[GENERATOR_STATE_SIZE];
     for (std::size_t i = 0; i < sizeof state; ++i) state[i] = static_cast<std::uint8_t>(i * 37 + 11);
     generator_testing::set_state(state, true);
-    folder_ = fs::absolute("key-roundtrip");
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    platform::set_environment("TMP", folder_.wstring());
-    platform::set_environment("TEMP", folder_.wstring());
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
+    environment_.set_temp(folder_.path());
   }
 
   cr_handle open_context(int letter) {
@@ -56,7 +49,8 @@ class KeyRoundTrip : public ::testing::Test {
 
   std::string in_folder(const char* name) const { return (folder_ / name).string(); }
 
-  fs::path folder_;
+  testing_support::TestFolder folder_{"key-roundtrip"};
+  testing_support::EnvironmentScope environment_;
 };
 
 TEST_F(KeyRoundTrip, GeneratedKeyIsFoundInItsBaseAndItsSignaturesCheck) {

@@ -21,6 +21,7 @@
 #include "core/result_codes.h"
 #include "platform/lock.h"
 #include "testing/program_run.h"
+#include "testing/test_folder.h"
 
 namespace {
 
@@ -52,9 +53,8 @@ TEST(MainKeyProcess, KeyWrittenWithPasswordLoadsInAnotherProcess) {
   ASSERT_TRUE(core::library_startup());
   generator_testing::forget_seed();
   generator_testing::set_random_library(L"generator_test_random.dll");
-  std::filesystem::path folder = std::filesystem::absolute("main-key-process");
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
+  testing_support::TestFolder test_folder("main-key-process");
+  const std::filesystem::path& folder = test_folder.path();
 
   int flags = 0;
   cr_handle maker = 0;
@@ -100,8 +100,6 @@ TEST(MainKeyProcess, KeyWrittenWithPasswordLoadsInAnotherProcess) {
   testing_support::ProgramRun wrong = run_helper(folder, "pass wort");
   EXPECT_EQ(wrong.code, 23) << wrong.output;
   EXPECT_EQ(wrong.output.rfind("23 ", 0), 0u) << wrong.output;
-
-  if (!::testing::Test::HasFailure()) std::filesystem::remove_all(folder);
 }
 
 }  // namespace

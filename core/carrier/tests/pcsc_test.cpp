@@ -30,6 +30,7 @@
 #include "platform/pcsc.h"
 #include "testing/carrier_fixture.h"
 #include "testing/program_run.h"
+#include "testing/test_folder.h"
 
 
 namespace carrier_test {
@@ -53,16 +54,11 @@ class Pcsc : public ::testing::Test {
     token_program_ = token;
     ASSERT_EQ(std::getenv("ZARN_CARRIER_SIM"), nullptr);
     core::token_close();
-    folder_ = std::filesystem::absolute(std::string("carrier-pcsc-") +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
   }
   void TearDown() override {
     core::token_close();
     for (int pid : tokens_) testing_support::stop_program(pid);
     tokens_.clear();
-    if (!HasFailure()) std::filesystem::remove_all(folder_);
   }
 
   std::string carrier(const std::string& name, const std::vector<std::uint8_t>& ident) {
@@ -85,7 +81,7 @@ class Pcsc : public ::testing::Test {
 
   // Starts a virtual token on a vpcd port and waits until it is connected.
   int start_token(const std::string& carrier_folder, int port) {
-    int pid = testing_support::start_virtual_token(token_program_, port, carrier_folder, folder_.string());
+    int pid = testing_support::start_virtual_token(token_program_, port, carrier_folder, folder_.path().string());
     if (pid > 0) tokens_.push_back(pid);
     return pid;
   }
@@ -113,7 +109,7 @@ class Pcsc : public ::testing::Test {
 
   int port_ = 0, lower_port_ = 0;
   std::string token_program_;
-  std::filesystem::path folder_;
+  testing_support::TestFolder folder_{"carrier-pcsc"};
   std::vector<int> tokens_;
 };
 

@@ -15,6 +15,7 @@
 #include "core/generator/tests/generator_test_support.h"
 #include "platform/file_system.h"
 #include "platform/library.h"
+#include "testing/test_folder.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -46,16 +47,9 @@ class StateFileTest : public generator_test::GeneratorTest {
  protected:
   void SetUp() override {
     GeneratorTest::SetUp();
-    std::random_device rd;
-    folder_ = fs::temp_directory_path() / ("generator_test_" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(folder_);
     file_ = folder_ / "prnd.db3";
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-    GeneratorTest::TearDown();
-  }
+  void TearDown() override { GeneratorTest::TearDown(); }
 
   // A valid state file, written by a seeded generator, which is then forgotten.
   Bytes make_state_file() {
@@ -71,7 +65,7 @@ class StateFileTest : public generator_test::GeneratorTest {
     return names;
   }
 
-  fs::path folder_;
+  testing_support::TestFolder folder_{"generator-store"};
   fs::path file_;
 };
 
@@ -162,7 +156,7 @@ TEST_F(StateFileTest, MissingFileSeedsExternallyWhenAllowed) {
 
 TEST_F(StateFileTest, EmptyPathMeansAppDataThenTmp) {
   std::wstring saved_app_data = platform::environment("APPDATA");
-  ASSERT_TRUE(platform::set_environment("APPDATA", folder_.wstring()));
+  ASSERT_TRUE(platform::set_environment("APPDATA", folder_.wide()));
   make_state_file();
   EXPECT_EQ(generator_init_from_state(L"", false), CR_OK);
   EXPECT_NE(read_bytes(file_), Bytes{});
@@ -188,7 +182,7 @@ TEST_F(StateFileTest, FailedWritesKeepTheOldFile) {
 
 TEST_F(StateFileTest, LongPathsAreRefused) {
   seed();
-  std::wstring longest = folder_.wstring() + L"/";
+  std::wstring longest = folder_.wide() + L"/";
   longest.append(GENERATOR_STATE_PATH_MAX + 1 - longest.size(), L'a');
   EXPECT_EQ(generator_state_save(longest.c_str()), CR_ERR_PARAM);
   EXPECT_EQ(generator_state_read_file(longest), CR_ERR_PARAM);

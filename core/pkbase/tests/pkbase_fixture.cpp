@@ -65,28 +65,15 @@ Bytes read_file(const fs::path& path) {
 void BaseTest::SetUp() {
   ASSERT_TRUE(core::library_startup());
   ASSERT_EQ(generator_init(), CR_OK);
-  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string("pkbase-") + test->test_suite_name() + "-" + test->name();
-  for (char& c : name)
-    if (c == '/') c = '-';
-  folder_ = fs::absolute(name);
   temp_ = folder_ / "tmp";
-  fs::remove_all(folder_);
   fs::create_directories(temp_);
-  saved_tmp_ = platform::environment("TMP");
-  saved_temp_ = platform::environment("TEMP");
-  platform::set_environment("TMP", temp_.wstring());
-  platform::set_environment("TEMP", temp_.wstring());
+  environment_.set_temp(temp_);
   int flags = 0;
   ASSERT_EQ(cr_init(0, "", "", "", nullptr, nullptr, &flags, &context_), CR_OK);
 }
 
 void BaseTest::TearDown() {
   if (context_ != 0) cr_uninit(context_);
-  platform::set_environment("TMP", saved_tmp_);
-  platform::set_environment("TEMP", saved_temp_);
-  std::error_code ignored;
-  fs::remove_all(folder_, ignored);
 }
 
 std::vector<std::string> BaseTest::walk(cr_handle base) {

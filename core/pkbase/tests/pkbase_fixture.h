@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/cr_api.h"
+#include "testing/test_folder.h"
 
 namespace pkbase_testing {
 
@@ -43,13 +44,12 @@ class BaseTest : public ::testing::Test {
   std::vector<std::string> temporary_files() const;
   std::string path(const std::string& name) const { return (folder_ / name).string(); }
 
-  fs::path folder_;
+  testing_support::TestFolder folder_{"pkbase"};
   fs::path temp_;
   cr_handle context_ = 0;
 
  private:
-  std::wstring saved_tmp_;
-  std::wstring saved_temp_;
+  testing_support::EnvironmentScope environment_;
 };
 
 }  // namespace pkbase_testing

@@ -340,8 +340,8 @@ TEST_F(FileSignatures, OpenHandlesAreHashedFromTheStartAndSignedAtTheEnd) {
 
 TEST_F(FileSignatures, WideNamesReachTheSameFiles) {
   // Built by hand: the test's locale may not convert wide names.
-  const std::wstring wide = folder_.wstring() + L"/\u043f\u043b\u0430\u0442\u0451\u0436.dat";
-  const fs::path same = fs::u8path(folder_.u8string() + u8"/\u043f\u043b\u0430\u0442\u0451\u0436.dat");
+  const std::wstring wide = folder_.wide() + L"/\u043f\u043b\u0430\u0442\u0451\u0436.dat";
+  const fs::path same = fs::u8path(folder_.path().u8string() + u8"/\u043f\u043b\u0430\u0442\u0451\u0436.dat");
   write_file(same, data_);
   const cr_handle base = open_base({&bob_});
   ASSERT_EQ(cr_sign_fileW(0, bob_.key, wide.c_str()), CR_OK);

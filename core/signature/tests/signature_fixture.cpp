@@ -71,10 +71,6 @@ void SignatureTest::SetUp() {
   std::uint8_t state[GENERATOR_STATE_SIZE];
   for (std::size_t i = 0; i < sizeof state; ++i) state[i] = static_cast<std::uint8_t>(i * 53 + 7);
   generator_testing::set_state(state, true);
-  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  folder_ = fs::absolute(std::string("signature-") + test->test_suite_name() + "-" + test->name());
-  fs::remove_all(folder_);
-  fs::create_directories(folder_);
   int flags = 0;
   ASSERT_EQ(cr_init(0, "", "", "", nullptr, nullptr, &flags, &context_), CR_OK);
 }
@@ -82,8 +78,6 @@ void SignatureTest::SetUp() {
 void SignatureTest::TearDown() {
   if (context_ != 0) cr_uninit(context_);
   for (cr_handle pubkey : pubkeys_) cr_pkey_close(pubkey);
-  std::error_code ignored;
-  if (!HasFailure()) fs::remove_all(folder_, ignored);
 }
 
 Signer SignatureTest::make_signer(const std::string& id, int seed, int set) {

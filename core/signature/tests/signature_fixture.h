@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/cr_api.h"
+#include "testing/test_folder.h"
+#include "testing/test_folder.h"
 
 namespace signature_testing {
 
@@ -50,7 +52,7 @@ class SignatureTest : public ::testing::Test {
   std::string path(const std::string& name) const { return (folder_ / name).string(); }
   std::wstring wpath(const std::string& name) const { return (folder_ / name).wstring(); }
 
-  fs::path folder_;
+  testing_support::TestFolder folder_{"signature"};
   cr_handle context_ = 0;
 
  private:

@@ -21,6 +21,7 @@
 #include "platform/device_sim.h"
 #include "testing/carrier_fixture.h"
 #include "testing/program_run.h"
+#include "testing/test_folder.h"
 
 
 namespace {
@@ -40,8 +41,6 @@ class SignKeyPcsc : public ::testing::Test {
     ASSERT_EQ(std::getenv("ZARN_CARRIER_SIM"), nullptr);
     ASSERT_TRUE(core::library_startup());
     core::token_close();
-    folder_ = std::filesystem::absolute("signkey-pcsc");
-    std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_ / "tok");
     sim::write_file((folder_ / "tok" / "rom").wstring(), "1122334455667788\n");
     std::uint8_t state[GENERATOR_STATE_SIZE];
@@ -52,12 +51,11 @@ class SignKeyPcsc : public ::testing::Test {
     core::token_close();
     generator_testing::forget_seed();
     testing_support::stop_program(token_);
-    if (!HasFailure() && !folder_.empty()) std::filesystem::remove_all(folder_);
   }
 
   bool start_token() {
     token_ = testing_support::start_virtual_token(token_program_, port_, (folder_ / "tok").string(),
-                                                  folder_.string());
+                                                  folder_.path().string());
     if (token_ < 0) return false;
     // pcscd notices a card within its polling period.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
@@ -95,7 +93,7 @@ class SignKeyPcsc : public ::testing::Test {
   int port_ = 0;
   int token_ = 0;
   std::string token_program_;
-  std::filesystem::path folder_;
+  testing_support::TestFolder folder_{"signkey-pcsc"};
 };
 
 TEST_F(SignKeyPcsc, SlotsOnTheVirtualToken) {

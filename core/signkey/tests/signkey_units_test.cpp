@@ -33,6 +33,7 @@
 #include "core/signkey/signature_keys.h"
 #include "core/signkey/tests/signkey_test_support.h"
 #include "platform/file_system.h"
+#include "testing/test_folder.h"
 
 namespace {
 
@@ -194,20 +195,13 @@ class KeyFileInstall : public SignKeyUnits {
  protected:
   void SetUp() override {
     SignKeyUnits::SetUp();
-    folder_ = std::filesystem::absolute("signkey-install-" +
-                                        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override {
-    if (!HasFailure()) std::filesystem::remove_all(folder_);
   }
   int files_in_folder() const {
     int count = 0;
     for (auto& entry : std::filesystem::directory_iterator(folder_)) count += entry.is_regular_file() ? 1 : 0;
     return count;
   }
-  std::filesystem::path folder_;
+  testing_support::TestFolder folder_{"signkey-install"};
 };
 
 TEST_F(KeyFileInstall, NewFileOnlyAndNeverOverAnExistingOne) {
