@@ -1,5 +1,6 @@
-// Opening and closing a library context: cr_init runs every start-up
-// self-test on each call, so this is what every program pays per operation.
+// Opening and closing a file-based library context, as the CMS library does
+// for every call. The start-up self-tests run at the first cr_init of the
+// process only, so the figure is that of every later context.
 #include <benchmark/benchmark.h>
 
 #include "core/cr_api.h"
@@ -19,6 +20,6 @@ void context_open_close(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(context_open_close)->Name("cr_init_uninit:core")->Unit(benchmark::kMillisecond);
+BENCHMARK(context_open_close)->Name("cr_init_uninit:core")->Unit(benchmark::kMicrosecond);
 
 }  // namespace

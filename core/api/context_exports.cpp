@@ -74,10 +74,6 @@ int flags_of(const cr_context& context) {
   return flags;
 }
 
-bool start_up_self_tests_pass() {
-  return ec_self_test() == 0 && gost_cipher_self_test() == 0 && gost_hash_self_test() == 0;
-}
-
 // Keys the context with the main key and S-box from its copied paths and
 // password, or from its carrier when it has one and no paths are given.
 cr_result load_main_key(cr_context* context) {
@@ -146,7 +142,7 @@ cr_result create_context(int mode, const char* gk_path, const char* uz_path, con
   context->generator_seeded.store(core::generator_seeded().load() ? 1 : 0);
 
   *made = context;
-  if (!start_up_self_tests_pass()) return CR_ERR_SELF_TEST;
+  if (!core::start_up_self_tests_pass()) return CR_ERR_SELF_TEST;
 
   if (password == nullptr) {
     context->release();

@@ -1,5 +1,8 @@
 #include "core/api/library_state.h"
 #include "core/generator/generator.h"
+#include "core/gost/cipher/gost_cipher.h"
+#include "core/gost/curve/ec_gost2001.h"
+#include "core/gost/hash/gost_hash.h"
 #include "core/result_codes.h"
 
 #include <cstdlib>
@@ -14,6 +17,25 @@ namespace core {
 namespace {
 
 std::atomic<int> initialised_flag{0};
+
+// The self-tests' kept outcome.
+constexpr int self_tests_not_run = 0;
+constexpr int self_tests_passed = 1;
+constexpr int self_tests_failed = 2;
+std::atomic<int> self_tests_outcome{self_tests_not_run};
+
+int run_built_in_self_tests() {
+  if (ec_self_test() != 0) return 1;
+  if (gost_cipher_self_test() != 0) return 1;
+  return gost_hash_self_test() != 0 ? 1 : 0;
+}
+
+std::atomic<int (*)()> self_tests_runner{run_built_in_self_tests};
+
+platform::Lock& self_tests_lock() {
+  static platform::Lock lock;
+  return lock;
+}
 
 unsigned time_stamp_seed() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -49,6 +71,25 @@ bool library_startup() {
   if (generator_init() != CR_OK) return false;
   initialised_flag.store(1, std::memory_order_release);
   return true;
+}
+
+bool start_up_self_tests_pass() {
+  int outcome = self_tests_outcome.load(std::memory_order_acquire);
+  if (outcome == self_tests_not_run) {
+    platform::LockGuard guard(self_tests_lock());
+    outcome = self_tests_outcome.load(std::memory_order_acquire);
+    if (outcome == self_tests_not_run) {
+      outcome = self_tests_runner.load()() == 0 ? self_tests_passed : self_tests_failed;
+      self_tests_outcome.store(outcome, std::memory_order_release);
+    }
+  }
+  return outcome == self_tests_passed;
+}
+
+void rerun_self_tests_for_tests(int (*run)()) {
+  platform::LockGuard guard(self_tests_lock());
+  self_tests_runner.store(run != nullptr ? run : run_built_in_self_tests);
+  self_tests_outcome.store(self_tests_not_run, std::memory_order_release);
 }
 
 void set_library_initialised_for_tests(bool initialised) {

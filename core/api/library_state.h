@@ -22,7 +22,17 @@ platform::Lock& table_lock();
 // context argument look it up, so a context released meanwhile is seen gone.
 std::atomic<cr_handle>& last_context();
 
+// The start-up self-tests (curves, cipher, hash), run once per process at the
+// first call; later calls give the kept outcome, so a failure refuses every
+// later context as well.
+bool start_up_self_tests_pass();
+
 // For tests of the not-initialised paths.
 void set_library_initialised_for_tests(bool initialised);
+
+// For tests of the self-test path: forgets the kept outcome, so that the next
+// start_up_self_tests_pass() runs the tests again, with `run` in place of the
+// built-in tests when it is given (0 pass, anything else a failure).
+void rerun_self_tests_for_tests(int (*run)() = nullptr);
 
 }  // namespace core

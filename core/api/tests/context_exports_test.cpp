@@ -506,3 +506,47 @@ TEST(VersionInfo, SizeQueriesAndText) {
 TEST(InitBuf, IsNotAvailable) { EXPECT_EQ(cr_init_buf(0, 0), CR_ERR_NOT_AVAILABLE); }
 
 }  // namespace
+
+namespace {
+
+int self_test_runs = 0;
+int failing_self_tests() {
+  ++self_test_runs;
+  return 1003;
+}
+int passing_self_tests() {
+  ++self_test_runs;
+  return 0;
+}
+
+}  // namespace
+
+// The start-up self-tests run once per process and their outcome is kept: a
+// failure gives 20, with a context and without a main key, on that cr_init
+// and every later one, without running the tests again.
+TEST_F(Contexts, SelfTestsRunOnceAndAFailureIsKept) {
+  self_test_runs = 0;
+  core::rerun_self_tests_for_tests(failing_self_tests);
+  for (int i = 0; i < 3; ++i) {
+    cr_handle handle = 0;
+    int flags = -1;
+    EXPECT_EQ(init(0, "test", "test", "", &handle, &flags), CR_ERR_SELF_TEST);
+    EXPECT_NE(handle, 0);
+    EXPECT_EQ(flags & CR_INIT_FLAG_MAIN_KEY, 0);
+  }
+  EXPECT_EQ(self_test_runs, 1);
+
+  core::rerun_self_tests_for_tests(passing_self_tests);
+  for (int i = 0; i < 2; ++i) {
+    cr_handle handle = 0;
+    int flags = -1;
+    EXPECT_EQ(init(0, "test", "test", "", &handle, &flags), CR_OK);
+    EXPECT_NE(flags & CR_INIT_FLAG_MAIN_KEY, 0);
+  }
+  EXPECT_EQ(self_test_runs, 2);
+
+  // The built-in tests again, run at the next cr_init.
+  core::rerun_self_tests_for_tests();
+  cr_handle handle = 0;
+  EXPECT_EQ(init(0, "test", "test", "", &handle), CR_OK);
+}
