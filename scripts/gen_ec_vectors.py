@@ -58,6 +58,7 @@ def gost_vectors(rng):
             ("d = q - 1, k = q - 1", q - 1, rng.getrandbits(256), q - 1, 2**256 - 1),
             ("d = 1, k = 1", 1, rng.getrandbits(256), 1, 1),
         ]
+        cases += edge_cases(c, random.Random(1030 + set_number))
         for name, d, digest, k, ukm in cases:
             Q = c.mul(d, c.g)
             sig = c.sign(le(digest), k, d)
@@ -67,6 +68,26 @@ def gost_vectors(rng):
             out += ["Name = " + name, "D = " + h(d), "Public = " + h(Q[0]) + h(Q[1]),
                     "Digest = " + h(digest), "K = " + h(k), "Signature = " + sig_text,
                     "Ukm = " + h(ukm), "Shared = " + h(K[0]) + h(K[1]), ""]
+    return out
+
+
+def edge_cases(c, rng):
+    """Random keys and nonces near 0, q/2 and q - 1 (the agreement with ukm 1
+    uses the key itself as its scalar), and the scalars at which the last
+    addition of a multiplication adds a point to itself: 2^256 - q for k*G
+    with 6-bit signed windows (curve B), q - 2j with j = q mod 64 for k*Q."""
+    q = c.q
+    out = []
+    for centre, label in ((0, "0"), (q // 2, "q/2"), (q - 1, "q - 1")):
+        for i in range(3):
+            d = min(max(centre + rng.randrange(-2**16, 2**16), 1), q - 1)
+            k = min(max(centre + rng.randrange(-2**16, 2**16), 1), q - 1)
+            ukm = 1 if i == 0 else rng.getrandbits(256)
+            out.append(("near %s %d" % (label, i), d, rng.getrandbits(256), k, ukm))
+    out.append(("d = k = 2^256 - q", 2**256 - q, rng.getrandbits(256), 2**256 - q, 1))
+    j = q % 64
+    if 1 <= j <= 31:
+        out.append(("agreement scalar q - 2j", q - 2 * j, rng.getrandbits(256), rng.randrange(1, q), 1))
     return out
 
 

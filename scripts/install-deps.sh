@@ -11,6 +11,7 @@ packages=(
   wine64 xvfb
   openssl libssl-dev libengine-gost-openssl libbotan-2-dev
   libpcsclite-dev pcscd vsmartcard-vpcd
+  valgrind
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole test suite: installs what is missing, builds linux-asan, win64
-# and win32, runs the native tests and the Windows tests under Wine.
+# and win32, runs the native tests, the constant-time check under Valgrind
+# and the Windows tests under Wine.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +14,12 @@ for preset in linux-asan win64 win32; do
   cmake --build --preset "$preset" -j "$jobs" || exit 1
 done
 
+# The constant-time check runs under Valgrind, which cannot run sanitized
+# binaries: the plain native build, only that target.
+echo "=== build linux (constant-time check)"
+cmake --preset linux >/dev/null || exit 1
+cmake --build --preset linux -j "$jobs" --target ec_constant_time_check || exit 1
+
 echo "=== build fuzz targets"
 cmake --preset fuzz >/dev/null || exit 1
 cmake --build --preset fuzz -j "$jobs" --target fuzz_targets || exit 1
@@ -23,6 +30,10 @@ status=0
 
 echo "=== native tests (linux-asan)"
 ctest --preset linux-asan -j "$jobs" 2>&1 | tee "$logs/linux-asan.txt"
+[ "${PIPESTATUS[0]}" = 0 ] || status=1
+
+echo "=== constant-time check (linux, label ct)"
+ctest --preset linux -L ct 2>&1 | tee "$logs/linux-ct.txt"
 [ "${PIPESTATUS[0]}" = 0 ] || status=1
 
 echo "=== Windows tests under Wine (win64)"
@@ -45,7 +56,7 @@ unset DISPLAY
 scripts/fuzz-smoke.sh || status=1
 
 passed=0 failed=0
-for log in "$logs"/linux-asan.txt "$logs"/win64.txt; do
+for log in "$logs"/linux-asan.txt "$logs"/linux-ct.txt "$logs"/win64.txt; do
   line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
   [ -n "$line" ] || { status=1; continue; }
   total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")

@@ -106,6 +106,18 @@ inline bool bn_less(const bn256& a, const bn256& b) {
   return bn_sub(t, a, b) != 0;
 }
 
+// All ones when a is zero, else zero; without a branch.
+inline std::uint64_t bn_zero_mask(const bn256& a) {
+  const std::uint64_t v = a.w[0] | a.w[1] | a.w[2] | a.w[3];
+  return ((v | (0 - v)) >> 63) - 1;
+}
+
+// All ones when a < b, else zero; without a branch.
+inline std::uint64_t bn_less_mask(const bn256& a, const bn256& b) {
+  bn256 t;
+  return 0 - bn_sub(t, a, b);
+}
+
 // r = mask ? a : b, mask all ones or zero; without a branch.
 inline void bn_select(bn256& r, std::uint64_t mask, const bn256& a, const bn256& b) {
   for (int i = 0; i < 4; ++i) r.w[i] = (a.w[i] & mask) | (b.w[i] & ~mask);

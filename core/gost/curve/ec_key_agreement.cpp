@@ -3,6 +3,7 @@
 
 #include "core/gost/curve/ec_gost2001.h"
 #include "core/gost/curve/ec_point.h"
+#include "core/gost/curve/ec_secret.h"
 #include "platform/secure_wipe.h"
 
 namespace {
@@ -20,9 +21,10 @@ int ec_scalar_mul_base(ec_point* out, const std::uint8_t k[32], const ec_workspa
   bn256 scalar;
   bn_from_bytes(scalar, k);
   int result = EC_OK;
-  if (!bn_less(scalar, curve.q.m)) {
+  // The checks only refuse a key: their outcome may be known.
+  if (ec_declassify_mask(~bn_less_mask(scalar, curve.q.m))) {
     result = EC_ERR_RANGE;
-  } else if (bn_is_zero(scalar)) {
+  } else if (ec_declassify_mask(bn_zero_mask(scalar))) {
     result = EC_ERR_ZERO;
   } else {
     ec_jacobian c;
@@ -30,6 +32,8 @@ int ec_scalar_mul_base(ec_point* out, const std::uint8_t k[32], const ec_workspa
     ec_mul_base(c, scalar, curve);
     ec_point_to_affine(a, c, curve);
     ec_point_store(out->x, out->y, a, curve);
+    ec_declassify(out->x, sizeof out->x);  // the public key
+    ec_declassify(out->y, sizeof out->y);
     std::memset(out->z, 0, sizeof out->z);
     out->z[0] = 1;
     platform::secure_wipe(&c, sizeof c);
@@ -55,7 +59,7 @@ int ec_key_agreement(std::uint8_t out[64], const std::uint8_t d[32], const std::
     // (ukm d) / R, then times R^2 / R.
     bn_mont_mul(v.scalar, v.ukm, v.d, q);
     bn_mont_mul(v.scalar, v.scalar, q.r2, q);
-    if (bn_is_zero(v.scalar)) {
+    if (ec_declassify_mask(bn_zero_mask(v.scalar))) {
       result = EC_ERR_ZERO;
     } else {
       ec_mul(v.c, v.scalar, v.pub, curve);

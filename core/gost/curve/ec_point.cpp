@@ -1,5 +1,6 @@
 #include "core/gost/curve/ec_point.h"
 
+#include "core/gost/curve/ec_secret.h"
 #include "platform/secure_wipe.h"
 
 namespace {
@@ -106,6 +107,101 @@ void batch_to_affine(ec_affine* out, const ec_jacobian* in, int n, const ec_curv
     bn_mont_mul(zi2, zi2, zi, curve.p);
     bn_mont_mul(out[i].y, in[i].y, zi2, curve.p);
   }
+}
+
+
+// r = a + b for an affine b without a branch, for points that depend on a
+// secret. a at infinity gives b; a = -b gives the point at infinity (the
+// formula's Z is then 0). a = b gives 2a only when `complete` is set (a
+// public choice: the caller knows at which additions that case can occur),
+// at the cost of one doubling more.
+void add_affine_secret(ec_jacobian& r, const ec_jacobian& a, const ec_affine& b, bool complete,
+                       const ec_curve& curve) {
+  const bn_modulus& p = curve.p;
+  bn256 z1z1, u2, s2, h, rr, hh, i, j, v;
+  ec_jacobian sum;
+  bn_mont_sqr(z1z1, a.z, p);
+  bn_mont_mul(u2, b.x, z1z1, p);
+  bn_mont_mul(s2, b.y, a.z, p);
+  bn_mont_mul(s2, s2, z1z1, p);
+  bn_mod_sub(h, u2, a.x, p);
+  bn_mod_sub(rr, s2, a.y, p);
+  const std::uint64_t a_infinite = bn_zero_mask(a.z);
+  const std::uint64_t same = bn_zero_mask(h) & bn_zero_mask(rr) & ~a_infinite;
+  bn_mont_sqr(hh, h, p);
+  bn_mod_dbl(i, hh, p);
+  bn_mod_dbl(i, i, p);
+  bn_mont_mul(j, h, i, p);
+  bn_mod_dbl(rr, rr, p);
+  bn_mont_mul(v, a.x, i, p);
+  bn_mont_sqr(sum.x, rr, p);
+  bn_mod_sub(sum.x, sum.x, j, p);
+  bn_mod_sub(sum.x, sum.x, v, p);
+  bn_mod_sub(sum.x, sum.x, v, p);
+  bn_mod_sub(sum.y, v, sum.x, p);
+  bn_mont_mul(sum.y, sum.y, rr, p);
+  bn_mont_mul(j, j, a.y, p);
+  bn_mod_dbl(j, j, p);
+  bn_mod_sub(sum.y, sum.y, j, p);
+  bn_mod_add(sum.z, a.z, h, p);
+  bn_mont_sqr(sum.z, sum.z, p);
+  bn_mod_sub(sum.z, sum.z, z1z1, p);
+  bn_mod_sub(sum.z, sum.z, hh, p);
+  if (complete) {
+    ec_jacobian twice;
+    ec_point_double(twice, a, curve);
+    select_point(sum, same, twice);
+  }
+  const ec_jacobian lifted{b.x, b.y, p.one};
+  select_point(sum, a_infinite, lifted);
+  r = sum;
+}
+
+// r = a + b for Jacobian points without a branch, as add_affine_secret; b is
+// never the point at infinity.
+void add_secret(ec_jacobian& r, const ec_jacobian& a, const ec_jacobian& b, bool complete,
+                const ec_curve& curve) {
+  const bn_modulus& p = curve.p;
+  bn256 z1z1, z2z2, u1, u2, s1, s2, h, rr, i, j, v;
+  ec_jacobian sum;
+  bn_mont_sqr(z1z1, a.z, p);
+  bn_mont_sqr(z2z2, b.z, p);
+  bn_mont_mul(u1, a.x, z2z2, p);
+  bn_mont_mul(u2, b.x, z1z1, p);
+  bn_mont_mul(s1, a.y, b.z, p);
+  bn_mont_mul(s1, s1, z2z2, p);
+  bn_mont_mul(s2, b.y, a.z, p);
+  bn_mont_mul(s2, s2, z1z1, p);
+  bn_mod_sub(h, u2, u1, p);
+  bn_mod_sub(rr, s2, s1, p);
+  const std::uint64_t a_infinite = bn_zero_mask(a.z);
+  const std::uint64_t same = bn_zero_mask(h) & bn_zero_mask(rr) & ~a_infinite;
+  bn_mod_dbl(i, h, p);
+  bn_mont_sqr(i, i, p);
+  bn_mont_mul(j, h, i, p);
+  bn_mod_dbl(rr, rr, p);
+  bn_mont_mul(v, u1, i, p);
+  bn_mont_sqr(sum.x, rr, p);
+  bn_mod_sub(sum.x, sum.x, j, p);
+  bn_mod_sub(sum.x, sum.x, v, p);
+  bn_mod_sub(sum.x, sum.x, v, p);
+  bn_mod_sub(sum.y, v, sum.x, p);
+  bn_mont_mul(sum.y, sum.y, rr, p);
+  bn_mont_mul(s1, s1, j, p);
+  bn_mod_dbl(s1, s1, p);
+  bn_mod_sub(sum.y, sum.y, s1, p);
+  bn_mod_add(sum.z, a.z, b.z, p);
+  bn_mont_sqr(sum.z, sum.z, p);
+  bn_mod_sub(sum.z, sum.z, z1z1, p);
+  bn_mod_sub(sum.z, sum.z, z2z2, p);
+  bn_mont_mul(sum.z, sum.z, h, p);
+  if (complete) {
+    ec_jacobian twice;
+    ec_point_double(twice, a, curve);
+    select_point(sum, same, twice);
+  }
+  select_point(sum, a_infinite, b);
+  r = sum;
 }
 
 }  // namespace
@@ -278,14 +374,15 @@ void ec_point_add_affine(ec_jacobian& r, const ec_jacobian& a, const ec_affine& 
 }
 
 bool ec_point_to_affine(ec_affine& r, const ec_jacobian& a, const ec_curve& curve) {
-  if (is_infinity(a)) return false;
+  // No branch on the point: it may depend on a secret. Whether it is the
+  // point at infinity is told (and never is for the callers' scalars).
   bn256 zi, zi2;
   bn_mont_inv(zi, a.z, curve.p);
   bn_mont_sqr(zi2, zi, curve.p);
   bn_mont_mul(r.x, a.x, zi2, curve.p);
   bn_mont_mul(zi2, zi2, zi, curve.p);
   bn_mont_mul(r.y, a.y, zi2, curve.p);
-  return true;
+  return !ec_declassify_mask(bn_zero_mask(a.z));
 }
 
 bool ec_point_on_curve(const ec_affine& a, const ec_curve& curve) {
@@ -339,7 +436,8 @@ void ec_mul_base(ec_jacobian& r, const bn256& k, const ec_curve& curve) {
       bn_select(entry.y, take, tables.comb[i][j].y, entry.y);
     }
     cond_negate_y(entry.y, negative, curve);
-    ec_point_add_affine(sum, acc, entry, curve);
+    // Only the last window's addition can meet acc = entry (for k < q).
+    add_affine_secret(sum, acc, entry, i == EC_COMB_WINDOWS - 1, curve);
     select_point(acc, ~mask_equal(magnitude, 0), sum);
   }
   r = acc;
@@ -369,7 +467,8 @@ void ec_mul(ec_jacobian& r, const bn256& k, const ec_affine& p, const ec_curve& 
     entry = table[0];
     for (std::uint32_t j = 1; j < EC_COMB_ENTRIES; ++j) select_point(entry, mask_equal(j + 1, magnitude), table[j]);
     cond_negate_y(entry.y, negative, curve);
-    ec_point_add(sum, acc, entry, curve);
+    // Only the last addition can meet acc = entry (for k < q).
+    add_secret(sum, acc, entry, i == 0, curve);
     select_point(acc, ~mask_equal(magnitude, 0), sum);
   }
   r = acc;

@@ -5,6 +5,7 @@
 #include "core/gost/curve/ec_gost2001.h"
 #include "core/gost/curve/ec_params.h"
 #include "core/gost/curve/ec_point.h"
+#include "core/gost/curve/ec_secret.h"
 #include "platform/byte_order.h"
 #include "platform/secure_wipe.h"
 
@@ -55,15 +56,17 @@ int ec_sign(std::uint8_t signature[64], const std::uint8_t digest[32], const std
   bn_from_bytes(v.k, k);
   digest_number(v.e, digest, q);
   bn_reduce_once(v.k, v.k, q);
-  if (!bn_less(v.d, q.m)) {
+  // The checks below only refuse a key or a nonce: their outcome may be known.
+  if (ec_declassify_mask(~bn_less_mask(v.d, q.m))) {
     result = EC_ERR_RANGE;
-  } else if (bn_is_zero(v.k)) {
+  } else if (ec_declassify_mask(bn_zero_mask(v.k))) {
     result = EC_ERR_ZERO;
   } else {
     ec_mul_base(v.c, v.k, curve);
     ec_point_to_affine(v.ca, v.c, curve);  // k in 1..q-1: never infinity
     bn_from_mont(v.r, v.ca.x, curve.p);
     bn_reduce_once(v.r, v.r, q);
+    ec_declassify(&v.r, sizeof v.r);  // r is the signature's first half
     if (bn_is_zero(v.r)) {
       result = EC_ERR_ZERO;
     } else {
@@ -72,6 +75,7 @@ int ec_sign(std::uint8_t signature[64], const std::uint8_t digest[32], const std
       bn_mont_mul(v.t, v.k, v.e, q);
       bn_mod_add(v.s, v.s, v.t, q);
       bn_mont_mul(v.s, v.s, q.r2, q);
+      ec_declassify(&v.s, sizeof v.s);  // and s its second
       if (bn_is_zero(v.s)) result = EC_ERR_S_ZERO;
     }
   }

@@ -4,6 +4,7 @@
 
 #include "core/gost/curve/ec_gost2001.h"
 #include "core/gost/curve/ec_params.h"
+#include "core/gost/curve/ec_secret.h"
 #include "platform/secure_wipe.h"
 
 ec_workspace* ec_workspace_init(void* buffer, std::size_t size) {
@@ -65,7 +66,8 @@ int ec_random_scalar(std::uint8_t out[32], ec_fill_random_fn fill_random, void* 
     if (fill_random(context, out, 32) != 0) break;
     bn256 v;
     bn_from_bytes(v, out);
-    const bool accept = !bn_is_zero(v) && bn_less(v, q.m);
+    // Whether a draw is kept tells nothing of the value kept.
+    const bool accept = ec_declassify_mask(~bn_zero_mask(v) & bn_less_mask(v, q.m));
     platform::secure_wipe(&v, sizeof v);
     if (accept) return EC_OK;
   }
