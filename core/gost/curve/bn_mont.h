@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/gost/curve/bn_256.h"
+#include "core/gost/curve/bn_mont_x64.h"
 
 // A modulus with the constants Montgomery arithmetic needs.
 struct bn_modulus {
@@ -96,6 +97,10 @@ inline void bn_mont_mul_form(bn256& r, const bn256& a, const bn256& b, const bn_
 // the generic path (one multiply beats the add-subtract chain of
 // bn_mac_ones); the portable product makes the special path worth it.
 inline void bn_mont_mul(bn256& r, const bn256& a, const bn256& b, const bn_modulus& mod) {
+#ifdef ZARN_EC_X64_ASM
+  bn_mont_mul_x64(r.w, a.w, b.w, mod.m.w, mod.n0);
+  return;
+#endif
   switch (mod.form) {
 #ifndef ZARN_EC_INT128
     case BN_FORM_HIGH_ONES:
@@ -187,6 +192,10 @@ inline void bn_mont_sqr_form(bn256& r, const bn256& a, const bn_modulus& mod) {
 }
 
 inline void bn_mont_sqr(bn256& r, const bn256& a, const bn_modulus& mod) {
+#ifdef ZARN_EC_X64_ASM
+  bn_mont_mul_x64(r.w, a.w, a.w, mod.m.w, mod.n0);
+  return;
+#endif
   switch (mod.form) {
 #ifndef ZARN_EC_INT128
     case BN_FORM_HIGH_ONES:
@@ -204,6 +213,10 @@ inline void bn_mont_sqr(bn256& r, const bn256& a, const bn_modulus& mod) {
 
 // r = a + b mod m.
 inline void bn_mod_add(bn256& r, const bn256& a, const bn256& b, const bn_modulus& mod) {
+#ifdef ZARN_EC_X64_ASM
+  bn_mod_add_x64(r.w, a.w, b.w, mod.m.w);
+  return;
+#endif
   bn256 s, t;
   const std::uint64_t carry = bn_add(s, a, b);
   const std::uint64_t borrow = bn_sub(t, s, mod.m);
@@ -213,6 +226,10 @@ inline void bn_mod_add(bn256& r, const bn256& a, const bn256& b, const bn_modulu
 
 // r = a - b mod m: m masked by the borrow added back, without a branch.
 inline void bn_mod_sub(bn256& r, const bn256& a, const bn256& b, const bn_modulus& mod) {
+#ifdef ZARN_EC_X64_ASM
+  bn_mod_sub_x64(r.w, a.w, b.w, mod.m.w);
+  return;
+#endif
   bn256 d;
   const std::uint64_t mask = 0 - bn_sub(d, a, b);
   std::uint64_t c = bn_adc(d.w[0], mod.m.w[0] & mask, 0, &r.w[0]);
@@ -223,6 +240,10 @@ inline void bn_mod_sub(bn256& r, const bn256& a, const bn256& b, const bn_modulu
 
 // r = 2a mod m: a shift in place of the addition.
 inline void bn_mod_dbl(bn256& r, const bn256& a, const bn_modulus& mod) {
+#ifdef ZARN_EC_X64_ASM
+  bn_mod_add_x64(r.w, a.w, a.w, mod.m.w);
+  return;
+#endif
   const std::uint64_t carry = a.w[3] >> 63;
   const bn256 s{{a.w[0] << 1, a.w[1] << 1 | a.w[0] >> 63, a.w[2] << 1 | a.w[1] >> 63,
                  a.w[3] << 1 | a.w[2] >> 63}};

@@ -1,0 +1,105 @@
+// The Montgomery product and the modular sum and difference in x86-64
+// assembly (plain mul and add-with-carry, on every x86-64 processor): the
+// compilers' code for the carry chains is about twice as slow. Same results
+// as the portable code in bn_mont.h, and no branch: selections use cmov.
+#pragma once
+
+#include <cstdint>
+
+#if !defined(ZARN_EC_PORTABLE) && defined(__x86_64__) && defined(__GNUC__)
+#define ZARN_EC_X64_ASM 1
+
+// One step of the operand-scanning product: t += a_i * b, then t += u * m
+// with u = t0 * n0, then t shifts down one limb (t0 = r8 ... t5 = r13).
+#define ZARN_MONT_STEP(offset)                                              \
+  "movq " #offset "(%[a]), %%rcx\n\t"                                       \
+  "movq 0(%[b]), %%rax\n\t mulq %%rcx\n\t addq %%rax, %%r8\n\t"             \
+  "adcq $0, %%rdx\n\t movq %%rdx, %%r14\n\t"                                \
+  "movq 8(%[b]), %%rax\n\t mulq %%rcx\n\t addq %%r14, %%rax\n\t"            \
+  "adcq $0, %%rdx\n\t addq %%rax, %%r9\n\t adcq $0, %%rdx\n\t"              \
+  "movq %%rdx, %%r14\n\t"                                                   \
+  "movq 16(%[b]), %%rax\n\t mulq %%rcx\n\t addq %%r14, %%rax\n\t"           \
+  "adcq $0, %%rdx\n\t addq %%rax, %%r10\n\t adcq $0, %%rdx\n\t"             \
+  "movq %%rdx, %%r14\n\t"                                                   \
+  "movq 24(%[b]), %%rax\n\t mulq %%rcx\n\t addq %%r14, %%rax\n\t"           \
+  "adcq $0, %%rdx\n\t addq %%rax, %%r11\n\t adcq $0, %%rdx\n\t"             \
+  "xorl %%r13d, %%r13d\n\t addq %%rdx, %%r12\n\t adcq $0, %%r13\n\t"        \
+  "movq %%r8, %%rcx\n\t imulq %[n0], %%rcx\n\t"                             \
+  "movq 0(%[m]), %%rax\n\t mulq %%rcx\n\t addq %%rax, %%r8\n\t"             \
+  "adcq $0, %%rdx\n\t movq %%rdx, %%r14\n\t"                                \
+  "movq 8(%[m]), %%rax\n\t mulq %%rcx\n\t addq %%r14, %%rax\n\t"            \
+  "adcq $0, %%rdx\n\t addq %%rax, %%r9\n\t adcq $0, %%rdx\n\t"              \
+  "movq %%rdx, %%r14\n\t"                                                   \
+  "movq 16(%[m]), %%rax\n\t mulq %%rcx\n\t addq %%r14, %%rax\n\t"           \
+  "adcq $0, %%rdx\n\t addq %%rax, %%r10\n\t adcq $0, %%rdx\n\t"             \
+  "movq %%rdx, %%r14\n\t"                                                   \
+  "movq 24(%[m]), %%rax\n\t mulq %%rcx\n\t addq %%r14, %%rax\n\t"           \
+  "adcq $0, %%rdx\n\t addq %%rax, %%r11\n\t adcq $0, %%rdx\n\t"             \
+  "addq %%rdx, %%r12\n\t adcq $0, %%r13\n\t"                                \
+  "movq %%r9, %%r8\n\t movq %%r10, %%r9\n\t movq %%r11, %%r10\n\t"          \
+  "movq %%r12, %%r11\n\t movq %%r13, %%r12\n\t"
+
+// r = a b / 2^256 mod m for b < m (a any 256-bit number); r may alias a, b.
+inline void bn_mont_mul_x64(std::uint64_t r[4], const std::uint64_t a[4], const std::uint64_t b[4],
+                            const std::uint64_t m[4], std::uint64_t n0) {
+  __asm__ volatile(
+      "xorl %%r8d, %%r8d\n\t xorl %%r9d, %%r9d\n\t xorl %%r10d, %%r10d\n\t"
+      "xorl %%r11d, %%r11d\n\t xorl %%r12d, %%r12d\n\t"
+      ZARN_MONT_STEP(0) ZARN_MONT_STEP(8) ZARN_MONT_STEP(16) ZARN_MONT_STEP(24)
+      // t < 2m: subtract m unless that borrows.
+      "movq %%r8, %%rax\n\t subq 0(%[m]), %%rax\n\t"
+      "movq %%r9, %%rdx\n\t sbbq 8(%[m]), %%rdx\n\t"
+      "movq %%r10, %%rcx\n\t sbbq 16(%[m]), %%rcx\n\t"
+      "movq %%r11, %%r14\n\t sbbq 24(%[m]), %%r14\n\t"
+      "sbbq $0, %%r12\n\t"
+      "cmovcq %%r8, %%rax\n\t cmovcq %%r9, %%rdx\n\t cmovcq %%r10, %%rcx\n\t cmovcq %%r11, %%r14\n\t"
+      "movq %%rax, 0(%[r])\n\t movq %%rdx, 8(%[r])\n\t movq %%rcx, 16(%[r])\n\t movq %%r14, 24(%[r])\n\t"
+      :
+      : [r] "r"(r), [a] "r"(a), [b] "r"(b), [m] "r"(m), [n0] "r"(n0)
+      : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "cc", "memory");
+}
+
+#undef ZARN_MONT_STEP
+
+// r = a + b mod m for a, b < m.
+inline void bn_mod_add_x64(std::uint64_t r[4], const std::uint64_t a[4], const std::uint64_t b[4],
+                           const std::uint64_t m[4]) {
+  __asm__ volatile(
+      "movq 0(%[a]), %%r8\n\t addq 0(%[b]), %%r8\n\t"
+      "movq 8(%[a]), %%r9\n\t adcq 8(%[b]), %%r9\n\t"
+      "movq 16(%[a]), %%r10\n\t adcq 16(%[b]), %%r10\n\t"
+      "movq 24(%[a]), %%r11\n\t adcq 24(%[b]), %%r11\n\t"
+      "movl $0, %%eax\n\t adcq $0, %%rax\n\t"
+      "movq %%r8, %%rcx\n\t subq 0(%[m]), %%rcx\n\t"
+      "movq %%r9, %%rdx\n\t sbbq 8(%[m]), %%rdx\n\t"
+      "movq %%r10, %%r12\n\t sbbq 16(%[m]), %%r12\n\t"
+      "movq %%r11, %%r13\n\t sbbq 24(%[m]), %%r13\n\t"
+      "sbbq $0, %%rax\n\t"
+      "cmovcq %%r8, %%rcx\n\t cmovcq %%r9, %%rdx\n\t cmovcq %%r10, %%r12\n\t cmovcq %%r11, %%r13\n\t"
+      "movq %%rcx, 0(%[r])\n\t movq %%rdx, 8(%[r])\n\t movq %%r12, 16(%[r])\n\t movq %%r13, 24(%[r])\n\t"
+      :
+      : [r] "r"(r), [a] "r"(a), [b] "r"(b), [m] "r"(m)
+      : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "cc", "memory");
+}
+
+// r = a - b mod m for a, b < m.
+inline void bn_mod_sub_x64(std::uint64_t r[4], const std::uint64_t a[4], const std::uint64_t b[4],
+                           const std::uint64_t m[4]) {
+  __asm__ volatile(
+      "movq 0(%[a]), %%r8\n\t subq 0(%[b]), %%r8\n\t"
+      "movq 8(%[a]), %%r9\n\t sbbq 8(%[b]), %%r9\n\t"
+      "movq 16(%[a]), %%r10\n\t sbbq 16(%[b]), %%r10\n\t"
+      "movq 24(%[a]), %%r11\n\t sbbq 24(%[b]), %%r11\n\t"
+      "sbbq %%rax, %%rax\n\t"
+      "movq 0(%[m]), %%rcx\n\t andq %%rax, %%rcx\n\t"
+      "movq 8(%[m]), %%rdx\n\t andq %%rax, %%rdx\n\t"
+      "movq 16(%[m]), %%r12\n\t andq %%rax, %%r12\n\t"
+      "movq 24(%[m]), %%r13\n\t andq %%rax, %%r13\n\t"
+      "addq %%rcx, %%r8\n\t adcq %%rdx, %%r9\n\t adcq %%r12, %%r10\n\t adcq %%r13, %%r11\n\t"
+      "movq %%r8, 0(%[r])\n\t movq %%r9, 8(%[r])\n\t movq %%r10, 16(%[r])\n\t movq %%r11, 24(%[r])\n\t"
+      :
+      : [r] "r"(r), [a] "r"(a), [b] "r"(b), [m] "r"(m)
+      : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "cc", "memory");
+}
+
+#endif
