@@ -22,6 +22,11 @@ struct bn_modulus {
   std::uint32_t form;
 };
 
+#ifdef ZARN_EC_X64_ASM
+static_assert(offsetof(bn_modulus, m) == 0 && offsetof(bn_modulus, n0) == BN_MONT_N0_OFFSET,
+              "the assembly product finds n0 beside m");
+#endif
+
 constexpr std::uint32_t BN_FORM_GENERIC = 0;
 constexpr std::uint32_t BN_FORM_HIGH_ONES = 1;
 constexpr std::uint32_t BN_FORM_TOP_BIT = 2;
@@ -98,7 +103,7 @@ inline void bn_mont_mul_form(bn256& r, const bn256& a, const bn256& b, const bn_
 // bn_mac_ones); the portable product makes the special path worth it.
 inline void bn_mont_mul(bn256& r, const bn256& a, const bn256& b, const bn_modulus& mod) {
 #ifdef ZARN_EC_X64_ASM
-  bn_mont_mul_x64(r.w, a.w, b.w, mod.m.w, mod.n0);
+  bn_mont_mul_x64(r.w, a.w, b.w, mod.m.w);
   return;
 #endif
   switch (mod.form) {
@@ -193,7 +198,7 @@ inline void bn_mont_sqr_form(bn256& r, const bn256& a, const bn_modulus& mod) {
 
 inline void bn_mont_sqr(bn256& r, const bn256& a, const bn_modulus& mod) {
 #ifdef ZARN_EC_X64_ASM
-  bn_mont_mul_x64(r.w, a.w, a.w, mod.m.w, mod.n0);
+  bn_mont_mul_x64(r.w, a.w, a.w, mod.m.w);
   return;
 #endif
   switch (mod.form) {

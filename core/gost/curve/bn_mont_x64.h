@@ -4,6 +4,7 @@
 // as the portable code in bn_mont.h, and no branch: selections use cmov.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #if !defined(ZARN_EC_PORTABLE) && defined(__x86_64__) && defined(__GNUC__)
@@ -24,7 +25,7 @@
   "movq 24(%[b]), %%rax\n\t mulq %%rcx\n\t addq %%r14, %%rax\n\t"           \
   "adcq $0, %%rdx\n\t addq %%rax, %%r11\n\t adcq $0, %%rdx\n\t"             \
   "xorl %%r13d, %%r13d\n\t addq %%rdx, %%r12\n\t adcq $0, %%r13\n\t"        \
-  "movq %%r8, %%rcx\n\t imulq %[n0], %%rcx\n\t"                             \
+  "movq %%r8, %%rcx\n\t imulq %c[n0](%[m]), %%rcx\n\t"                             \
   "movq 0(%[m]), %%rax\n\t mulq %%rcx\n\t addq %%rax, %%r8\n\t"             \
   "adcq $0, %%rdx\n\t movq %%rdx, %%r14\n\t"                                \
   "movq 8(%[m]), %%rax\n\t mulq %%rcx\n\t addq %%r14, %%rax\n\t"            \
@@ -40,8 +41,12 @@
   "movq %%r12, %%r11\n\t movq %%r13, %%r12\n\t"
 
 // r = a b / 2^256 mod m for b < m (a any 256-bit number); r may alias a, b.
+// m points at the modulus' limbs, with -m^-1 mod 2^64 BN_MONT_N0_OFFSET bytes
+// on (in bn_modulus: one register fewer, which the sanitized build needs).
+constexpr std::size_t BN_MONT_N0_OFFSET = 128;
+
 inline void bn_mont_mul_x64(std::uint64_t r[4], const std::uint64_t a[4], const std::uint64_t b[4],
-                            const std::uint64_t m[4], std::uint64_t n0) {
+                            const std::uint64_t* m) {
   __asm__ volatile(
       "xorl %%r8d, %%r8d\n\t xorl %%r9d, %%r9d\n\t xorl %%r10d, %%r10d\n\t"
       "xorl %%r11d, %%r11d\n\t xorl %%r12d, %%r12d\n\t"
@@ -55,7 +60,7 @@ inline void bn_mont_mul_x64(std::uint64_t r[4], const std::uint64_t a[4], const 
       "cmovcq %%r8, %%rax\n\t cmovcq %%r9, %%rdx\n\t cmovcq %%r10, %%rcx\n\t cmovcq %%r11, %%r14\n\t"
       "movq %%rax, 0(%[r])\n\t movq %%rdx, 8(%[r])\n\t movq %%rcx, 16(%[r])\n\t movq %%r14, 24(%[r])\n\t"
       :
-      : [r] "r"(r), [a] "r"(a), [b] "r"(b), [m] "r"(m), [n0] "r"(n0)
+      : [r] "r"(r), [a] "r"(a), [b] "r"(b), [m] "r"(m), [n0] "i"(BN_MONT_N0_OFFSET)
       : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "cc", "memory");
 }
 
