@@ -1,6 +1,7 @@
 #include "platform/file_system.h"
 
 #include "platform/codepage.h"
+#include "platform/file_faults.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -43,10 +44,12 @@ std::FILE* create_new_file(const std::wstring& path) {
 }
 
 bool rename_over(const std::wstring& from, const std::wstring& to) {
+  if (file_fault_due(FileStep::rename)) return false;
   return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 bool rename_no_replace(const std::wstring& from, const std::wstring& to) {
+  if (file_fault_due(FileStep::rename)) return false;
   // Without MOVEFILE_REPLACE_EXISTING the move fails when `to` exists.
   return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
 }
@@ -100,10 +103,12 @@ std::FILE* create_new_file(const std::wstring& path) {
 }
 
 bool rename_over(const std::wstring& from, const std::wstring& to) {
+  if (file_fault_due(FileStep::rename)) return false;
   return std::rename(native(from).c_str(), native(to).c_str()) == 0;
 }
 
 bool rename_no_replace(const std::wstring& from, const std::wstring& to) {
+  if (file_fault_due(FileStep::rename)) return false;
   // link() fails when the new name exists; only then is the old one dropped.
   if (link(native(from).c_str(), native(to).c_str()) != 0) return false;
   unlink(native(from).c_str());

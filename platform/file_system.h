@@ -17,7 +17,8 @@ bool path_exists(const std::wstring& path);
 // has such a notion.
 std::FILE* create_new_file(const std::wstring& path);
 
-// Renames `from` to `to`, replacing `to` when it exists.
+// Renames `from` to `to`, replacing `to` when it exists. Both renames may
+// be failed by a fault the tests arm (file_faults.h).
 bool rename_over(const std::wstring& from, const std::wstring& to);
 
 // Renames `from` to `to` only when nothing is at `to` (false, and nothing

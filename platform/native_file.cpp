@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "platform/file_faults.h"
+
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
@@ -46,7 +48,10 @@ bool native_file_append(void* handle, const void* data, std::size_t size) {
   LARGE_INTEGER none = {};
   if (!SetFilePointerEx(file, none, nullptr, FILE_END)) return false;
   DWORD written = 0;
-  return WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
+  // A fault the tests arm writes half, as a full disk would.
+  const bool fail = file_fault_due(FileStep::write);
+  const DWORD wanted = static_cast<DWORD>(fail ? size / 2 : size);
+  return WriteFile(file, data, wanted, &written, nullptr) && written == size && !fail;
 }
 
 bool native_file_truncate(void* handle, std::int64_t length) {
@@ -96,11 +101,13 @@ std::size_t native_file_read_at(void* handle, std::int64_t offset, void* buffer,
 bool native_file_append(void* handle, const void* data, std::size_t size) {
   const int fd = descriptor(handle);
   if (lseek(fd, 0, SEEK_END) < 0) return false;
+  // A fault the tests arm writes half, as a full disk would.
+  const bool fail = file_fault_due(FileStep::write);
   ssize_t written;
   do {
-    written = write(fd, data, size);
+    written = write(fd, data, fail ? size / 2 : size);
   } while (written < 0 && errno == EINTR);
-  return written == static_cast<ssize_t>(size);
+  return written == static_cast<ssize_t>(size) && !fail;
 }
 
 bool native_file_truncate(void* handle, std::int64_t length) {

@@ -20,7 +20,8 @@ std::int64_t native_file_length(void* handle);
 // for later reads of the caller; the number read.
 std::size_t native_file_read_at(void* handle, std::int64_t offset, void* buffer, std::size_t size);
 
-// Writes the bytes at the end with one write: false unless all were written.
+// Writes the bytes at the end with one write: false unless all were
+// written. A fault the tests arm (file_faults.h) fails it after half.
 bool native_file_append(void* handle, const void* data, std::size_t size);
 
 // Cuts a file to its first `length` bytes; false when it cannot, and when

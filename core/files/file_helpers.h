@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/cr_api.h"
+#include "platform/file_commit.h"
 #include "platform/lock.h"
 
 namespace core {
@@ -32,27 +33,27 @@ std::wstring temp_dir_get(const std::wstring& name, bool prefer_app_data);
 // The prefix defaults to "crqv".
 cr_result work_file_name(const wchar_t* prefix, std::wstring& name);
 
-// Names and creates a work file (new, owner-only, no link followed) under
-// the file lock; 1 without a free name, 12 when it cannot be created.
-cr_result work_file_create(const wchar_t* prefix, std::wstring& name, std::FILE** file);
+// Names and creates a work file (new, owner-only, no link followed) for
+// `file` under the file lock; 1 without a free name, 12 when it cannot be
+// created. Its writer keeps it (FileCommit::keep) or lets it go.
+cr_result work_file_create(const wchar_t* prefix, std::wstring& name, platform::FileCommit& file);
 
-// Creates a new file (exclusive, owner-only, no link followed) beside
-// `path`, named "<path>.new<n>" with the first free of 1000 numbers from the
-// time-stamp counter on; null when none can be created. The caller holds the
-// file lock when other threads may write beside the same path.
-std::FILE* file_create_beside(const std::wstring& path, std::wstring& name);
+// Creates the new file of `commit` beside `path`, named "<path>.new<n>" with
+// the first free of 1000 numbers from the time-stamp counter on, tried as
+// `retries` say; false when none can be created. Names are taken under the
+// file lock.
+bool file_create_beside(const std::wstring& path, platform::FileCommit& commit, Retries retries);
 
 // How writing a whole file beside its target went.
 enum class BesideWrite { ok, not_created, not_written, not_moved };
 
-// Writes `size` bytes to a new file beside `path` (file_create_beside,
-// tried as `retries` say) and moves it to `path`: over an existing file
-// when `replace`, else only when nothing is there (otherwise not_moved and
-// the existing file stays). A file that is not moved is wiped and deleted,
-// so neither a partial file nor stray secret bytes stay behind. Runs under
-// the file lock.
-BesideWrite file_write_beside(const std::wstring& path, const void* data, std::size_t size, bool replace,
-                              Retries retries = {10, 100});
+// Commits `size` bytes to `path` (file_create_beside, then the file
+// commit): over an existing file or only when nothing is there, as
+// `placing` says (otherwise not_moved and the existing file stays). A file
+// that does not get there is wiped and deleted, so neither a partial file
+// nor stray secret bytes stay behind. Runs under the file lock.
+BesideWrite file_write_beside(const std::wstring& path, const void* data, std::size_t size,
+                              platform::Placing placing, Retries retries);
 
 // Reads at most *size bytes of the file; *size becomes the number read.
 // 12 when the file does not open within its tries.
@@ -62,12 +63,12 @@ cr_result file_read_all(const std::wstring& path, void* buffer, int* size, Retri
 // missing file, 47 when it cannot be opened or deleted.
 cr_result file_wipe_delete(const std::wstring& path);
 
-// Copies source to target in 8 KiB pieces, then deletes the source; 1 on
-// any failure, the source staying.
+// Copies source to target in 8 KiB pieces through the file commit, then
+// deletes the source; 1 on any failure, the source and the target staying.
 cr_result file_copy(const std::wstring& source, const std::wstring& target, Retries retries = copy_retries);
 
-// With code 0, puts the finished work file in place of the output: the new
-// contents are written beside the output and renamed over it, and the old
+// With code 0, puts the finished work file in place of the output: its
+// contents are committed beside the output and renamed over it, and the old
 // output is wiped only once the new one stands, so a failure loses neither
 // the old output nor the work file (47). With another code, deletes the work
 // file and returns the code.

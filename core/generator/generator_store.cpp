@@ -50,7 +50,8 @@ cr_result save_file(const std::wstring& path) {
   cr_result result = generator_state_export(record + 4, &check);
   platform::store_le32(record + 4 + GENERATOR_STATE_SIZE, check);
   if (result == CR_OK &&
-      core::file_write_beside(path, record, sizeof record, true, {save_tries, save_delay_ms}) != core::BesideWrite::ok)
+      core::file_write_beside(path, record, sizeof record, platform::Placing::replace,
+                              {save_tries, save_delay_ms}) != core::BesideWrite::ok)
     result = CR_ERR_WRITE_FILE;
   platform::secure_wipe(record, sizeof record);
   return result;

@@ -261,7 +261,7 @@ cr_result main_key_generate(const gost_cipher_ctx& ctx, const char* password,
 
 cr_result main_key_file_write(const std::wstring& path, const std::uint8_t* data, int size) {
   if (path.empty() || data == nullptr || size <= 0) return CR_ERR_PARAM;
-  bool written = file_write_beside(path, data, static_cast<std::size_t>(size), true,
+  bool written = file_write_beside(path, data, static_cast<std::size_t>(size), platform::Placing::replace,
                                    {file_write_tries, file_write_delay_ms}) == BesideWrite::ok;
   return written ? CR_OK : CR_ERR_WRITE_FILE;
 }

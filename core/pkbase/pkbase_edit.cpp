@@ -9,8 +9,8 @@
 #include "core/pkbase/pkbase_scan.h"
 #include "core/pkbase/pkbase_trailer.h"
 #include "core/result_codes.h"
+#include "platform/file_commit.h"
 #include "platform/file_system.h"
-#include "platform/lock.h"
 
 namespace core {
 namespace {
@@ -57,21 +57,14 @@ bool holds_non_zero(const std::uint8_t* bytes, std::size_t size) {
   return false;
 }
 
-// A new file beside `target`, named under the file lock so that no other
-// thread takes the same name.
-std::FILE* create_beside(const std::wstring& target, std::wstring& name) {
-  platform::LockGuard guard(file_lock());
-  return file_create_beside(target, name);
-}
-
-cr_result copy_used_entries(cr_pkbase& base, std::FILE* out) {
+cr_result copy_used_entries(cr_pkbase& base, platform::FileCommit& out) {
   std::unique_ptr<std::uint8_t[]> piece = zeroed_entry(base.entry_size());
   if (piece == nullptr) return CR_ERR_NO_MEMORY;
   if (std::fflush(base.file) != 0 || !platform::file_seek(base.file, 0, SEEK_SET)) return CR_ERR_READ_FILE;
   const std::size_t size = static_cast<std::size_t>(base.entry_size());
   for (;;) {
     std::size_t got = std::fread(piece.get(), 1, size, base.file);
-    if (holds_non_zero(piece.get(), got) && std::fwrite(piece.get(), 1, got, out) != got) return CR_ERR_WRITE_FILE;
+    if (holds_non_zero(piece.get(), got) && !out.write(piece.get(), got)) return CR_ERR_WRITE_FILE;
     if (got < size) return std::ferror(base.file) == 0 ? CR_OK : CR_ERR_READ_FILE;
   }
 }
@@ -100,15 +93,19 @@ cr_result pkbase_remove(cr_pkbase& base, const char* id) {
 }
 
 cr_result pkbase_save(cr_pkbase& base, const std::wstring& target) {
-  std::wstring staged;
-  std::FILE* out = create_beside(target, staged);
-  if (out == nullptr) return CR_ERR_OPEN_BASE;
+  platform::FileCommit out(platform::Contents::plain);
+  if (!file_create_beside(target, out, {1, 0})) return CR_ERR_OPEN_BASE;
   cr_result result = copy_used_entries(base, out);
   pkbase_forget_window(base);
-  if (std::fclose(out) != 0 && result == CR_OK) result = CR_ERR_WRITE_FILE;
-  if (result == CR_OK && !platform::rename_over(staged, target)) result = CR_ERR_OPEN_BASE;
-  if (result != CR_OK) platform::delete_file(staged);
-  return result;
+  if (result != CR_OK) return result;
+  switch (out.commit(target, platform::Placing::replace)) {
+    case platform::CommitResult::ok:
+      return CR_OK;
+    case platform::CommitResult::not_written:
+      return CR_ERR_WRITE_FILE;
+    default:
+      return CR_ERR_OPEN_BASE;
+  }
 }
 
 }  // namespace core

@@ -8,6 +8,7 @@
 #include "core/pkbase/pkbase_trailer.h"
 #include "core/result_codes.h"
 #include "platform/file.h"
+#include "platform/file_commit.h"
 #include "platform/file_system.h"
 
 namespace core {
@@ -21,29 +22,28 @@ bool all_zero(const std::uint8_t* bytes, std::size_t size) {
 
 // Copies the base file entry by entry, leaving out entries that are all
 // zeros (removed keys). Bytes after the last whole entry go along as they are.
-cr_result copy_without_free_entries(std::FILE* in, std::FILE* out, std::int64_t entry_size) {
+cr_result copy_without_free_entries(std::FILE* in, platform::FileCommit& out, std::int64_t entry_size) {
   std::size_t size = static_cast<std::size_t>(entry_size);
   std::unique_ptr<std::uint8_t[]> piece(new (std::nothrow) std::uint8_t[size]);
   if (piece == nullptr) return CR_ERR_NO_MEMORY;
   for (;;) {
     std::size_t got = std::fread(piece.get(), 1, size, in);
-    if (got > 0 && !all_zero(piece.get(), got) && std::fwrite(piece.get(), 1, got, out) != got)
-      return CR_ERR_WRITE_FILE;
+    if (got > 0 && !all_zero(piece.get(), got) && !out.write(piece.get(), got)) return CR_ERR_WRITE_FILE;
     if (got < size) return std::ferror(in) == 0 ? CR_OK : CR_ERR_READ_FILE;
   }
 }
 
 // Makes the work copy of `source` (null: an empty base) and opens it for update.
 cr_result make_work_copy(cr_pkbase& base, std::FILE* source) {
-  std::FILE* copy = nullptr;
-  cr_result result = work_file_create(L"OPK", base.work_path, &copy);
+  platform::FileCommit copy(platform::Contents::plain);
+  cr_result result = work_file_create(L"OPK", base.work_path, copy) == CR_OK ? CR_OK : CR_ERR_OPEN_BASE;
+  if (result == CR_OK && source != nullptr) result = copy_without_free_entries(source, copy, base.entry_size());
+  if (result == CR_OK && !copy.keep()) result = CR_ERR_WRITE_FILE;
   if (result != CR_OK) {
+    // A work copy made in part goes with the commit that made it.
     base.work_path.clear();
-    return CR_ERR_OPEN_BASE;
+    return result;
   }
-  if (source != nullptr) result = copy_without_free_entries(source, copy, base.entry_size());
-  if (std::fclose(copy) != 0 && result == CR_OK) result = CR_ERR_WRITE_FILE;
-  if (result != CR_OK) return result;
   base.file = platform::open_file(base.work_path, "rb+");
   return base.file != nullptr ? CR_OK : CR_ERR_OPEN_BASE;
 }

@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <cstdio>
 #include <set>
 #include <string>
 #include <thread>
 
 #include "core/result_codes.h"
+#include "testing/file_fault_table.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
+#include "platform/file_commit.h"
 #include "platform/file_system.h"
 
 #include <cstdlib>
@@ -138,10 +143,9 @@ TEST_F(FileHelpers, WorkFilesAreNewAndDistinct) {
   std::set<std::wstring> names;
   for (int i = 0; i < 40; ++i) {
     std::wstring name;
-    std::FILE* file = nullptr;
-    ASSERT_EQ(core::work_file_create(i % 2 ? L"crp" : nullptr, name, &file), CR_OK);
-    ASSERT_NE(file, nullptr);
-    std::fclose(file);
+    platform::FileCommit file(platform::Contents::plain);
+    ASSERT_EQ(core::work_file_create(i % 2 ? L"crp" : nullptr, name, file), CR_OK);
+    ASSERT_TRUE(file.keep());
     EXPECT_EQ(name.rfind(folder_ + L"\\" + (i % 2 ? L"crp." : L"crqv."), 0), 0u);
     EXPECT_TRUE(names.insert(name).second);
   }
@@ -217,10 +221,10 @@ TEST_F(FileHelpers, CopyGivesUpOnASourceThatComesTooLate) {
 TEST_F(FileHelpers, ReplaceOverAnExistingOutput) {
   write_file(path(L"out.txt"), "old contents");
   std::wstring work;
-  std::FILE* file = nullptr;
-  ASSERT_EQ(core::work_file_create(L"cr", work, &file), CR_OK);
-  std::fputs("new contents", file);
-  std::fclose(file);
+  platform::FileCommit file(platform::Contents::plain);
+  ASSERT_EQ(core::work_file_create(L"cr", work, file), CR_OK);
+  ASSERT_TRUE(file.write("new contents", 12));
+  ASSERT_TRUE(file.keep());
   EXPECT_EQ(core::file_replace(work, path(L"out.txt"), CR_OK), CR_OK);
   EXPECT_EQ(read_file(path(L"out.txt")), "new contents");
   EXPECT_EQ(listing(), std::set<std::wstring>{L"out.txt"});  // no work file, no leftovers
@@ -247,6 +251,38 @@ TEST_F(FileHelpers, AnErrorCodeDropsTheWorkFile) {
   EXPECT_EQ(core::file_replace(path(L"work"), path(L"out"), CR_ERR_DECRYPT), CR_ERR_DECRYPT);
   EXPECT_EQ(read_file(path(L"out")), "kept");
   EXPECT_EQ(listing(), std::set<std::wstring>{L"out"});
+}
+
+// Every write, sync and rename of a copy or a replacement failing in turn:
+// the source (or work file) and the target stay byte for byte, nothing is
+// left beside them, and the failure's code comes back.
+TEST_F(FileHelpers, FaultsLoseNothing) {
+  const std::string work_bytes(20000, 'w');  // three pieces of the copy
+  struct Case {
+    const char* what;
+    std::function<cr_result()> operation;
+    cr_result code;
+  } cases[] = {
+      {"replace", [&] { return core::file_replace(path(L"work"), path(L"out"), CR_OK, {1, 0}); }, CR_ERR_WRITE_FILE},
+      {"copy", [&] { return core::file_copy(path(L"work"), path(L"out"), {1, 0}); }, CR_ERR_NO_MEMORY},
+  };
+  const std::filesystem::path folder(folder_);
+  for (const Case& c : cases) {
+    std::map<std::string, std::string> before;
+    file_faults::run_table(
+        {platform::FileStep::write, platform::FileStep::sync, platform::FileStep::rename},
+        [&] {
+          write_file(path(L"work"), work_bytes);
+          write_file(path(L"out"), "the old output");
+          before = file_faults::snapshot(folder);
+        },
+        c.operation,
+        [&](const file_faults::Fault& fault, int result) {
+          EXPECT_EQ(result, c.code) << c.what << ", " << file_faults::describe(fault);
+          EXPECT_EQ(file_faults::snapshot(folder), before) << c.what << ", " << file_faults::describe(fault);
+        });
+    EXPECT_EQ(read_file(path(L"out")), work_bytes) << c.what;
+  }
 }
 
 }  // namespace

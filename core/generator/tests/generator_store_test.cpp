@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "core/generator/tests/generator_test_support.h"
 #include "platform/file_system.h"
 #include "platform/library.h"
+#include "testing/file_fault_table.h"
 #include "testing/test_folder.h"
 
 #ifdef _WIN32
@@ -178,6 +180,27 @@ TEST_F(StateFileTest, FailedWritesKeepTheOldFile) {
   EXPECT_TRUE(fs::is_directory(blocked));
   EXPECT_EQ(folder_entries().size(), 2u);
   EXPECT_EQ(generator_state_save(nullptr), CR_ERR_PARAM);  // neither path nor carrier
+}
+
+// Every write, sync and rename of a save failing in turn: the old file
+// stays byte for byte, nothing is left beside it, 47 comes back.
+TEST_F(StateFileTest, FaultsKeepTheOldFile) {
+  const Bytes old = make_state_file();
+  seed();
+  std::map<std::string, std::string> before;
+  file_faults::run_table(
+      {platform::FileStep::write, platform::FileStep::sync, platform::FileStep::rename},
+      [&] {
+        write_bytes(file_, old);
+        before = file_faults::snapshot(folder_);
+      },
+      [&] { return generator_state_save(file_.wstring().c_str()); },
+      [&](const file_faults::Fault& fault, int result) {
+        EXPECT_EQ(result, CR_ERR_WRITE_FILE) << file_faults::describe(fault);
+        EXPECT_EQ(file_faults::snapshot(folder_), before) << file_faults::describe(fault);
+      });
+  EXPECT_EQ(read_bytes(file_).size(), GENERATOR_FILE_SIZE);
+  EXPECT_EQ(generator_state_read_file(file_.wstring()), CR_OK);
 }
 
 TEST_F(StateFileTest, LongPathsAreRefused) {

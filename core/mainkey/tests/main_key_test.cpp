@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "platform/file_system.h"
 #include "platform/registry.h"
 #include "testing/carrier_fixture.h"
+#include "testing/file_fault_table.h"
 
 namespace carrier_test {
 namespace {
@@ -364,6 +366,31 @@ TEST_F(MainKey, GeneratedWrittenAndLoadedAgain) {
   // A write that cannot be made leaves no trace and reports 47.
   EXPECT_EQ(core::main_key_file_write(path("missing/gk.db3"), record, 262), CR_ERR_WRITE_FILE);
   EXPECT_EQ(core::main_key_file_write(gk, record, 0), CR_ERR_PARAM);
+}
+
+// Every write, sync and rename of a main-key file failing in turn: the old
+// file stays byte for byte, nothing is left beside it, 47 comes back.
+TEST_F(MainKey, FileWriteFaultsKeepTheOldFile) {
+  Ctx keyed;
+  key_with_fixture(keyed);
+  std::uint8_t record[262];
+  ASSERT_EQ(core::main_key_generate(*keyed.ctx, "pass word", record), CR_OK);
+  const std::filesystem::path keys(path("keys"));
+  std::filesystem::create_directories(keys);
+  const std::wstring gk = path("keys/gk.db3");
+  std::map<std::string, std::string> before;
+  file_faults::run_table(
+      {platform::FileStep::write, platform::FileStep::sync, platform::FileStep::rename},
+      [&] {
+        write_file(gk, Bytes(10, 0xEE));
+        before = file_faults::snapshot(keys);
+      },
+      [&] { return core::main_key_file_write(gk, record, 262); },
+      [&](const file_faults::Fault& fault, int result) {
+        EXPECT_EQ(result, CR_ERR_WRITE_FILE) << file_faults::describe(fault);
+        EXPECT_EQ(file_faults::snapshot(keys), before) << file_faults::describe(fault);
+      });
+  EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(gk)), 262u);
 }
 
 // The main key copied to a carrier and read back: pages, codes and shares.

@@ -8,13 +8,14 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #ifndef _WIN32
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #endif
 
@@ -33,6 +34,7 @@
 #include "core/signkey/signature_keys.h"
 #include "core/signkey/tests/signkey_test_support.h"
 #include "platform/file_system.h"
+#include "testing/file_fault_table.h"
 #include "testing/test_folder.h"
 
 namespace {
@@ -225,24 +227,29 @@ TEST_F(KeyFileInstall, NewFileOnlyAndNeverOverAnExistingOne) {
   EXPECT_EQ(files_in_folder(), 1);
 }
 
-#ifndef _WIN32
-// A write cut short (here by a file-size limit of 10 bytes) leaves no key
-// file and nothing beside it.
-TEST_F(KeyFileInstall, ShortWriteLeavesNoFile) {
+// Every write, sync and rename of an install failing in turn: no key file
+// and nothing beside it; 47 for a file not written whole, 12 for one not
+// moved into place.
+TEST_F(KeyFileInstall, FaultsLeaveNoFile) {
   const Bytes key(69, 0x33);
-  struct rlimit saved {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct rlimit limited = saved;
-  limited.rlim_cur = 10;
-  auto old_handler = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  cr_result result = core::key_file_install((folder_ / "cut.key").wstring(), key.data(), 69);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, old_handler);
-  EXPECT_EQ(result, CR_ERR_WRITE_FILE);
-  EXPECT_EQ(files_in_folder(), 0);
+  const std::filesystem::path target = folder_ / "new.key";
+  std::map<std::string, std::string> before;
+  file_faults::run_table(
+      {platform::FileStep::write, platform::FileStep::sync, platform::FileStep::rename},
+      [&] {
+        std::filesystem::remove(target);
+        std::ofstream(folder_ / "other.key", std::ios::binary) << "another key";
+        before = file_faults::snapshot(folder_);
+      },
+      [&] { return core::key_file_install(target.wstring(), key.data(), 69); },
+      [&](const file_faults::Fault& fault, int result) {
+        EXPECT_EQ(result, fault.step == platform::FileStep::rename ? CR_ERR_OPEN_FILE : CR_ERR_WRITE_FILE)
+            << file_faults::describe(fault);
+        EXPECT_EQ(file_faults::snapshot(folder_), before) << file_faults::describe(fault);
+      });
+  std::ifstream in(target, std::ios::binary);
+  EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), key);
 }
-#endif
 
 TEST_F(KeyFileInstall, MoveWithoutReplacing) {
   std::filesystem::path from = folder_ / "from", to = folder_ / "to";
