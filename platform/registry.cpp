@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "platform/codepage.h"
+#include "platform/file_commit.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/lock.h"
@@ -129,8 +130,8 @@ HiveState load_hive(const std::wstring& path, RegistryHive& hive) {
   return hive.parse(bytes.data(), bytes.size()) ? HiveState::loaded : HiveState::unreadable;
 }
 
-// Writes the hive beside the old file and renames it over, so that a crash
-// or a full disk leaves the old file whole.
+// Commits the hive beside the old file and renames it over, so that a
+// crash or a full disk leaves the old file whole.
 bool store_hive(const std::wstring& path, const RegistryHive& hive, RegistryRoot root) {
   static std::atomic<unsigned> serial{0};
   const std::string native_path = from_wide(path, CodePage::utf8);
@@ -143,18 +144,11 @@ bool store_hive(const std::wstring& path, const RegistryHive& hive, RegistryRoot
   struct stat old_state {};
   if (stat(native_path.c_str(), &old_state) == 0) mode = old_state.st_mode & 0777;
 
-  std::wstring temporary = path + L".new-" + std::to_wstring(getpid()) + L"-" + std::to_wstring(serial++);
-  std::FILE* file = create_new_file(temporary);
-  if (file == nullptr) return false;
+  FileCommit file(Contents::plain);
+  if (!file.create(path + L".new-" + std::to_wstring(getpid()) + L"-" + std::to_wstring(serial++))) return false;
   std::vector<std::uint8_t> bytes = hive.serialize();
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  ok = std::fflush(file) == 0 && ok;
-  ok = ok && fchmod(fileno(file), mode) == 0;
-  ok = ok && fsync(fileno(file)) == 0;
-  ok = std::fclose(file) == 0 && ok;
-  ok = ok && rename_over(temporary, path);
-  if (!ok) delete_file(temporary);
-  return ok;
+  if (!file.set_mode(mode) || !file.write(bytes.data(), bytes.size())) return false;
+  return file.commit(path, Placing::replace) == CommitResult::ok;
 }
 
 }  // namespace

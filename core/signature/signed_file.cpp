@@ -32,7 +32,7 @@ std::size_t PathFile::read_at(std::int64_t offset, void* buffer, std::size_t siz
 bool PathFile::append(const void* data, std::size_t size) {
   if (file_ == nullptr) return false;
   // Append mode writes at the end whatever the position is.
-  return std::fwrite(data, 1, size, file_) == size && std::fflush(file_) == 0;
+  return platform::write_all(file_, data, size) && std::fflush(file_) == 0;
 }
 
 bool PathFile::truncate(std::int64_t length) { return file_ != nullptr && platform::file_truncate(file_, length); }

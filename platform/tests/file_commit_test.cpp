@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/file.h"
+#include "testing/test_folder.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -28,19 +29,10 @@ std::string contents(const fs::path& path) {
 
 class FileCommitTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::absolute("file-commit-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
   std::size_t files() const {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
   }
-  fs::path folder_;
+  testing_support::TestFolder folder_{"file-commit"};
 };
 
 TEST_F(FileCommitTest, ReplacesOrOnlyCreatesAsAsked) {
@@ -97,7 +89,7 @@ TEST_F(FileCommitTest, OnlyRegularFilesOpen) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   for (const char* mode : {"rb", "rb+", "wb", "ab"}) {
     EXPECT_EQ(platform::open_file(fifo.wstring(), mode), nullptr) << mode;
-    EXPECT_EQ(platform::open_file(folder_.wstring(), mode), nullptr) << mode;
+    EXPECT_EQ(platform::open_file(folder_.wide(), mode), nullptr) << mode;
   }
   std::FILE* regular = platform::open_file((folder_ / "regular").wstring(), "ab");
   ASSERT_NE(regular, nullptr);

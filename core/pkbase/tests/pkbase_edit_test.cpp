@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "core/pkbase/tests/pkbase_fixture.h"
 #include "core/result_codes.h"
 #include "platform/file_system.h"
+#include "testing/file_fault_table.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -215,6 +218,52 @@ TEST_F(BaseEdit, SaveReplacesTheTargetOrLeavesItAsItWas) {
   ASSERT_EQ(cr_pkbase_open(path("base.db").c_str(), 0, 0, &reopened), CR_OK);
   EXPECT_EQ(walk(reopened), (Ids{"a", "b", "c"}));
   cr_pkbase_close(reopened);
+}
+
+// Every write, sync and rename of a save, and of the work copy an opening
+// makes, failing in turn: the base file and the folders stay as they were,
+// nothing is left beside them; 47 for a file not written whole, 14 for a
+// save not moved into place.
+TEST_F(BaseEdit, FaultsLoseNothing) {
+  const Bytes original = base_of({entry(1, "a", 0), free_entry(0), entry(2, "b", 0), entry(3, "c", 0)});
+  write_file(path("base.db"), original);
+  cr_handle opened = open_writable(original, 0);
+  ASSERT_NE(opened, 0);
+  using platform::FileStep;
+  struct Case {
+    const char* what;
+    std::vector<FileStep> steps;
+    std::function<int()> operation;
+  } cases[] = {
+      {"save", {FileStep::write, FileStep::sync, FileStep::rename},
+       [&] { return cr_pkbase_save(opened, path("base.db").c_str()); }},
+      {"work copy", {FileStep::write, FileStep::sync},
+       [&] {
+         cr_handle base = 0;
+         const cr_result result = cr_pkbase_load(context_, path("base.db").c_str(), 0, 1, &base);
+         if (result == CR_OK) cr_pkbase_close(base);
+         return result;
+       }},
+  };
+  for (const Case& c : cases) {
+    std::map<std::string, std::string> before, temporary;
+    file_faults::run_table(
+        c.steps,
+        [&] {
+          write_file(path("base.db"), original);
+          before = file_faults::snapshot(folder_);
+          temporary = file_faults::snapshot(temp_);
+        },
+        c.operation,
+        [&](const file_faults::Fault& fault, int result) {
+          const std::string what = std::string(c.what) + ", " + file_faults::describe(fault);
+          EXPECT_EQ(result, fault.step == FileStep::rename ? CR_ERR_OPEN_BASE : CR_ERR_WRITE_FILE) << what;
+          EXPECT_EQ(file_faults::snapshot(folder_), before) << what;
+          EXPECT_EQ(file_faults::snapshot(temp_), temporary) << what;
+        });
+  }
+  EXPECT_EQ(walk(opened), (Ids{"a", "b", "c"}));
+  cr_pkbase_close(opened);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,15 +17,13 @@
 #include "core/signature/file_digest.h"
 #include "core/signature/signed_file.h"
 #include "core/signature/tests/signature_fixture.h"
+#include "testing/file_fault_table.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
-
-#include <csignal>
 #endif
 
 namespace {
@@ -393,29 +392,30 @@ TEST_F(FileSignatures, BlocksAtTheEndOfAFileBeyond4GiB) {
   fs::remove(file_);
 }
 
-#ifndef _WIN32
-// A block that cannot be written whole (here a file-size limit 10 bytes
-// past the end) is taken back: the signed bytes stay as they were.
+// A block that cannot be written whole (the write fails after half of it)
+// is taken back: the signed bytes stay as they were and 47 comes back, for
+// files signed by path, blocks put by path and files the caller opened.
 TEST_F(FileSignatures, ABlockWrittenInPartIsTakenBack) {
-  struct rlimit saved {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct rlimit limited = saved;
-  limited.rlim_cur = data_.size() + 10;
-  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
   const Bytes signature(64, 0x5A);
-  const cr_result signed_result = cr_sign_file(0, alice_.key, file_.c_str());
-  const cr_result put_result = cr_file_put_sign_struct(context_, file_.c_str(), signature.data(), 64, "C", 1);
-  const int fd = open(file_.c_str(), O_RDWR);
-  const cr_result handle_result = cr_sign_hfile(0, carol_.key, reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)));
-  close(fd);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, old_handler);
-  EXPECT_EQ(signed_result, CR_ERR_WRITE_FILE);
-  EXPECT_EQ(put_result, CR_ERR_WRITE_FILE);
-  EXPECT_EQ(handle_result, CR_ERR_WRITE_FILE);
-  EXPECT_EQ(read_file(file_), data_);
+  const std::function<int()> operations[] = {
+      [&] { return cr_sign_file(0, alice_.key, file_.c_str()); },
+      [&] { return cr_file_put_sign_struct(context_, file_.c_str(), signature.data(), 64, "C", 1); },
+      [&] {
+        const NativeFile file = open_native(fs::path(file_).wstring());
+        const cr_result result = cr_sign_hfile(0, carol_.key, as_argument(file));
+        close_native(file);
+        return result;
+      },
+  };
+  for (const auto& operation : operations) {
+    file_faults::run_table(
+        {platform::FileStep::write}, [&] { write_file(file_, data_); }, operation,
+        [&](const file_faults::Fault& fault, int result) {
+          EXPECT_EQ(result, CR_ERR_WRITE_FILE) << file_faults::describe(fault);
+          EXPECT_EQ(read_file(file_), data_) << file_faults::describe(fault);
+        });
+    EXPECT_GT(read_file(file_).size(), data_.size());
+  }
 }
-#endif
 
 }  // namespace
