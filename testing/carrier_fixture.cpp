@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "base/checksums.h"
+#include "base/hex.h"
 #include "core/carrier/token.h"
 #include "platform/codepage.h"
 #include "platform/device_sim.h"
@@ -32,15 +33,7 @@ std::vector<std::uint8_t> pattern(int seed, int size) {
   return page;
 }
 
-std::string hex(const std::vector<std::uint8_t>& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string text;
-  for (std::uint8_t b : bytes) {
-    text += digits[b >> 4];
-    text += digits[b & 15];
-  }
-  return text;
-}
+std::string hex(const std::vector<std::uint8_t>& bytes) { return hex_encode(bytes.data(), bytes.size(), HexCase::upper); }
 
 void SimTest::SetUp() {
   core::token_close();

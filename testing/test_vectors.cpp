@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "base/hex.h"
+
 const std::string& test_vector::get(const std::string& name) const {
   static const std::string missing;
   const auto it = fields.find(name);
@@ -20,41 +22,11 @@ std::vector<std::uint8_t> test_vector::bytes(const std::string& name) const {
 
 std::vector<std::uint8_t> from_hex(const std::string& hex) {
   std::vector<std::uint8_t> out;
-  int high = -1;
-  for (const char c : hex) {
-    int v;
-    if (c >= '0' && c <= '9') {
-      v = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      v = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-      v = c - 'A' + 10;
-    } else if (c == ' ') {
-      continue;
-    } else {
-      ADD_FAILURE() << "bad hex digit in " << hex;
-      return {};
-    }
-    if (high < 0) {
-      high = v;
-    } else {
-      out.push_back(static_cast<std::uint8_t>(high << 4 | v));
-      high = -1;
-    }
-  }
-  if (high >= 0) ADD_FAILURE() << "odd number of hex digits in " << hex;
+  if (!hex_decode(hex, &out)) ADD_FAILURE() << "not hex digits in pairs: " << hex;
   return out;
 }
 
-std::string to_hex(const std::uint8_t* data, std::size_t length) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (std::size_t i = 0; i < length; ++i) {
-    out += digits[data[i] >> 4];
-    out += digits[data[i] & 15];
-  }
-  return out;
-}
+std::string to_hex(const std::uint8_t* data, std::size_t length) { return hex_encode(data, length); }
 
 std::vector<test_vector> read_test_vectors_in(const std::string& folder, const std::string& file_name) {
   const std::string path = folder + "/" + file_name;

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/hex.h"
 #include "platform/codepage.h"
 #include "platform/device_sim.h"
 
@@ -82,15 +83,7 @@ int connect_to(const std::string& host, int port, int wait_seconds) {
   }
 }
 
-std::string hex(const std::uint8_t* bytes, std::size_t length) {
-  std::string text;
-  char digits[3];
-  for (std::size_t i = 0; i < length; ++i) {
-    std::snprintf(digits, sizeof digits, "%02X", bytes[i]);
-    text += digits;
-  }
-  return text;
-}
+std::string hex(const std::uint8_t* bytes, std::size_t length) { return hex_encode(bytes, length, HexCase::upper); }
 
 int usage() {
   std::fprintf(stderr, "usage: zarn_virtual_token --port N --carrier FOLDER [--host ADDR] [--ready FILE] [--wait S]\n");

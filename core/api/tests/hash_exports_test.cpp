@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/hex.h"
 #include "core/api/context.h"
 #include "core/api/handle_table.h"
 #include "core/api/library_state.h"
@@ -13,16 +14,6 @@
 #include "platform/lock.h"
 
 namespace {
-
-std::string hex(const std::uint8_t* bytes, std::size_t length) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (std::size_t i = 0; i < length; ++i) {
-    out += digits[bytes[i] >> 4];
-    out += digits[bytes[i] & 15];
-  }
-  return out;
-}
 
 class HashExports : public ::testing::Test {
  protected:
@@ -46,7 +37,7 @@ class HashExports : public ::testing::Test {
     EXPECT_EQ(cr_hash_return(hash, out, &size), CR_OK);
     EXPECT_EQ(size, 32);
     EXPECT_EQ(cr_hash_close(hash), CR_OK);
-    return hex(out, 32);
+    return hex_encode(out, 32);
   }
 };
 
@@ -88,8 +79,8 @@ TEST_F(HashExports, FinishedObjectRules) {
   EXPECT_EQ(cr_hash_calc(hash, "x", 1), CR_ERR_USER_NUMBER);
   size = 32;
   EXPECT_EQ(cr_hash_return(hash, again, &size), CR_OK);
-  EXPECT_EQ(hex(first, 32), hex(again, 32));
-  EXPECT_EQ(hex(first, 32), "b285056dbf18d7392d7677369524dd14747459ed8143997e163b2986f92fd42c");
+  EXPECT_EQ(hex_encode(first, 32), hex_encode(again, 32));
+  EXPECT_EQ(hex_encode(first, 32), "b285056dbf18d7392d7677369524dd14747459ed8143997e163b2986f92fd42c");
   EXPECT_EQ(cr_hash_close(hash), CR_OK);
 }
 
@@ -157,15 +148,15 @@ TEST_F(HashExports, SetAndDuplicate) {
   int size = 32;
   ASSERT_EQ(cr_hash_return(hash, a, &size), CR_OK);
   ASSERT_EQ(cr_hash_return(copy, b, &size), CR_OK);
-  EXPECT_EQ(hex(a, 32), "2cefc2f7b7bdc514e18ea57fa74ff357e7fa17d652c75f69cb1be7893ede48eb");
-  EXPECT_EQ(hex(b, 32), hex(a, 32));
+  EXPECT_EQ(hex_encode(a, 32), "2cefc2f7b7bdc514e18ea57fa74ff357e7fa17d652c75f69cb1be7893ede48eb");
+  EXPECT_EQ(hex_encode(b, 32), hex_encode(a, 32));
 
   std::uint8_t given[32];
   for (int i = 0; i < 32; ++i) given[i] = static_cast<std::uint8_t>(i);
   EXPECT_EQ(cr_hash_set(copy, given), CR_OK);
   EXPECT_EQ(cr_hash_calc(copy, "a", 1), CR_ERR_USER_NUMBER);  // set finishes the object
   ASSERT_EQ(cr_hash_return(copy, b, &size), CR_OK);
-  EXPECT_EQ(hex(b, 32), hex(given, 32));
+  EXPECT_EQ(hex_encode(b, 32), hex_encode(given, 32));
   EXPECT_EQ(cr_hash_close(copy), CR_OK);
   EXPECT_EQ(cr_hash_close(hash), CR_OK);
 }

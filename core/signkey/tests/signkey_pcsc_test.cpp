@@ -77,7 +77,7 @@ class SignKeyPcsc : public ::testing::Test {
     int id_size = sizeof id, record_size = sizeof record;
     EXPECT_EQ(cr_pkey_getinfo(pubkey, id, &id_size, record, &record_size), CR_OK);
     cr_pkey_close(pubkey);
-    return signkey_test::hex(record, 32) + signkey_test::hex(record + 64, 32);
+    return hex_encode(record, 32) + hex_encode(record + 64, 32);
   }
   static std::string loaded_public(cr_handle context, int slot, cr_result* result) {
     char id[40];

@@ -54,7 +54,7 @@ class SignKeyProcess : public carrier_test::SimTest {
     int id_size = sizeof id, record_size = sizeof record;
     EXPECT_EQ(cr_pkey_getinfo(pubkey, id, &id_size, record, &record_size), CR_OK);
     cr_pkey_close(pubkey);
-    return signkey_test::hex(record, 32) + " " + signkey_test::hex(record + 64, 32);
+    return hex_encode(record, 32) + " " + hex_encode(record + 64, 32);
   }
 };
 

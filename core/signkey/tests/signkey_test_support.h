@@ -1,5 +1,5 @@
 // Shared by the signature-key tests: the fixtures of data/ (made by
-// gen_signkey_fixtures.py with the independent models), hex helpers and a
+// gen_signkey_fixtures.py with the independent models) and a
 // carrier held in memory.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/hex.h"
 #include "core/carrier/context_carrier.h"
 #include "core/result_codes.h"
 
@@ -21,27 +22,18 @@ using Bytes = std::vector<std::uint8_t>;
 
 inline std::string data_path(const std::string& name) { return std::string(SIGNKEY_TEST_DATA_DIR) + "/" + name; }
 
+// Hex text of the fixtures, which are well formed.
+inline Bytes from_hex(const std::string& text) {
+  Bytes out;
+  hex_decode(text, &out);
+  return out;
+}
+
 inline Bytes read_data(const std::string& name) {
   std::ifstream in(data_path(name), std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline Bytes from_hex(const std::string& text) {
-  Bytes out;
-  for (std::size_t i = 0; i + 1 < text.size(); i += 2)
-    out.push_back(static_cast<std::uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
-  return out;
-}
-
-inline std::string hex(const std::uint8_t* data, std::size_t size) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (std::size_t i = 0; i < size; ++i) {
-    out += digits[data[i] >> 4];
-    out += digits[data[i] & 15];
-  }
-  return out;
-}
 
 // A line of signkey_fixtures.txt: a key's expected public key and identifier.
 struct FixtureKey {

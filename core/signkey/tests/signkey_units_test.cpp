@@ -48,7 +48,7 @@ std::string public_key_hex(const std::uint8_t private_key[32], int set) {
   ec_point point{};
   if (ec_params_select(set, workspace) != EC_OK || ec_scalar_mul_base(&point, private_key, workspace) != EC_OK)
     return "none";
-  return hex(point.x, 32) + " " + hex(point.y, 32);
+  return hex_encode(point.x, 32) + " " + hex_encode(point.y, 32);
 }
 
 std::string expected_hex(const FixtureKey& key) { return key.x + " " + key.y; }
