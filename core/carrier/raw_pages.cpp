@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "base/checksums.h"
+#include "base/checked_page.h"
 #include "core/carrier/carrier_settings.h"
 #include "core/result_codes.h"
 #include "platform/secure_wipe.h"
@@ -11,17 +11,8 @@ namespace core {
 
 namespace {
 
-// The check word of a page: crc16_compute over bytes 0-29, low byte first at 30-31.
-void set_check_word(std::uint8_t page[32]) {
-  std::uint16_t crc = crc16_compute(page, 30);
-  page[30] = static_cast<std::uint8_t>(crc);
-  page[31] = static_cast<std::uint8_t>(crc >> 8);
-}
-
-bool check_word_ok(const std::uint8_t page[32]) {
-  std::uint16_t crc = crc16_compute(page, 30);
-  return page[30] == static_cast<std::uint8_t>(crc) && page[31] == static_cast<std::uint8_t>(crc >> 8);
-}
+// Where the 66-byte form's two check bytes stand in the directory page.
+constexpr int directory_folded_check = 20;
 
 // The pages of a key-slot form, in the order the record holds them.
 struct Form {
@@ -47,7 +38,7 @@ const Form* form_of(int size) {
 cr_result read_form_once(Carrier& carrier, const Form& form, std::uint8_t* out) {
   for (int i = 0; i < form.pages; ++i)
     if (carrier.read(form.address[i], 32, out + 32 * i) != CR_OK) return CR_ERR_READ_TM;
-  if (form.size == 66 && carrier.read(page_directory + 20, 2, out + 64) != CR_OK) return CR_ERR_READ_TM;
+  if (form.size == 66 && carrier.read(page_directory + directory_folded_check, 2, out + 64) != CR_OK) return CR_ERR_READ_TM;
   return CR_OK;
 }
 
@@ -63,9 +54,8 @@ cr_result write_form_once(Carrier& carrier, const Form& form, const std::uint8_t
   if (form.size == 66) {
     std::uint8_t directory[32];
     if (carrier.read(page_directory, 32, directory) != CR_OK) return CR_ERR_WRITE_TM;
-    directory[20] = record[64];
-    directory[21] = record[65];
-    set_check_word(directory);
+    std::memcpy(directory + directory_folded_check, record + 64, 2);
+    checked_page_seal(directory, PageCheck::at_end);
     cr_result result = carrier.write(page_directory, directory);
     platform::secure_wipe(directory, sizeof directory);
     if (result != CR_OK) return CR_ERR_WRITE_TM;
@@ -127,7 +117,7 @@ cr_result read_tm(Carrier& carrier, std::uint8_t* buffer, int* size) {
   cr_result result = CR_ERR_READ_TM;
   for (int attempt = 0; attempt < raw_page_tries && result != CR_OK; ++attempt)
     result = carrier.read(page_control_value, 32, page) == CR_OK ? CR_OK : CR_ERR_READ_TM;
-  if (result == CR_OK && !check_word_ok(page)) result = CR_ERR_CRC;
+  if (result == CR_OK && !checked_page_intact(page, PageCheck::at_end)) result = CR_ERR_CRC;
   if (result == CR_OK) {
     std::memcpy(buffer, page, 32);
     *size = 32;
@@ -139,7 +129,7 @@ cr_result read_tm(Carrier& carrier, std::uint8_t* buffer, int* size) {
 cr_result write_tm(Carrier& carrier, std::uint8_t* data, int size) {
   if (data == nullptr || size != 32) return CR_ERR_PARAM;
   if (cr_result result = check_carrier(carrier, true, CR_ERR_NO_TM)) return result;
-  set_check_word(data);
+  checked_page_seal(data, PageCheck::at_end);
   bool written = false;
   for (int attempt = 0; attempt < raw_page_tries && !written; ++attempt)
     written = carrier.write(page_control_value, data) == CR_OK;
@@ -148,7 +138,7 @@ cr_result write_tm(Carrier& carrier, std::uint8_t* data, int size) {
   cr_result result = CR_ERR_WRITE_TM;
   for (int attempt = 0; attempt < raw_page_tries && result != CR_OK; ++attempt) {
     if (carrier.read(page_control_value, 32, page) == CR_OK && std::memcmp(page, data, 32) == 0 &&
-        check_word_ok(page))
+        checked_page_intact(page, PageCheck::at_end))
       result = CR_OK;
   }
   platform::secure_wipe(page, sizeof page);

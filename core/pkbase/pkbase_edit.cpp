@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "base/byte_writer.h"
 #include "core/files/file_helpers.h"
 #include "core/pkbase/pkbase_io.h"
 #include "core/pkbase/pkbase_scan.h"
@@ -78,9 +79,12 @@ cr_result pkbase_add(cr_pkbase& base, const cr_pubkey& key, const std::uint8_t* 
   if (result != CR_OK) return result;
   std::unique_ptr<std::uint8_t[]> entry = zeroed_entry(base.entry_size());
   if (entry == nullptr) return CR_ERR_NO_MEMORY;
-  std::memcpy(entry.get(), key.record, PUBLIC_KEY_RECORD_SIZE);
-  key_id_field(entry.get() + PUBLIC_KEY_RECORD_SIZE, key.id);
-  if (extra != nullptr) std::memcpy(entry.get() + PKBASE_ENTRY_FIXED, extra, static_cast<std::size_t>(base.extra_size));
+  std::uint8_t id_field[KEY_ID_FIELD_SIZE];
+  key_id_field(id_field, key.id);
+  ByteWriter writer(entry.get(), static_cast<std::size_t>(base.entry_size()));
+  writer.put_bytes(key.record, PUBLIC_KEY_RECORD_SIZE);
+  writer.put_bytes(id_field, KEY_ID_FIELD_SIZE);
+  if (extra != nullptr) writer.put_bytes(extra, static_cast<std::size_t>(base.extra_size));
   return write_entry(base, offset, entry.get());
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/byte_reader.h"
 #include "core/pkbase/pkbase.h"
 #include "core/pkbase/pkbase_io.h"
 #include "core/result_codes.h"
@@ -15,9 +16,14 @@ cr_result pkbase_next_entry(cr_pkbase& base, std::int64_t* position, PkbaseEntri
     PkbaseRead read = pkbase_read(base, at, fixed, sizeof fixed);
     if (read == PkbaseRead::failed) return CR_ERR_READ_FILE;
     if (read != PkbaseRead::ok) break;
-    if (fixed[PUBLIC_KEY_RECORD_SIZE] == 0 && which == PkbaseEntries::used) continue;
-    std::memcpy(base.record, fixed, PUBLIC_KEY_RECORD_SIZE);
-    std::memcpy(base.id, fixed + PUBLIC_KEY_RECORD_SIZE, KEY_ID_FIELD_SIZE);
+    ByteReader fields(fixed, sizeof fixed);
+    const std::uint8_t* record = nullptr;
+    const std::uint8_t* id_field = nullptr;
+    fields.get_span(PUBLIC_KEY_RECORD_SIZE, &record);
+    fields.get_span(KEY_ID_FIELD_SIZE, &id_field);
+    if (id_field[0] == 0 && which == PkbaseEntries::used) continue;
+    std::memcpy(base.record, record, PUBLIC_KEY_RECORD_SIZE);
+    std::memcpy(base.id, id_field, KEY_ID_FIELD_SIZE);
     base.id[KEY_ID_FIELD_SIZE] = '\0';
     base.entry_offset = at;
     *position = at + entry;

@@ -4,11 +4,12 @@
 #include <cstring>
 #include <new>
 
+#include "base/byte_reader.h"
+#include "base/byte_writer.h"
 #include "core/generator/generator.h"
 #include "core/gost/curve/ec_gost2001.h"
 #include "core/pubkey/param_set_letter.h"
 #include "core/result_codes.h"
-#include "platform/byte_order.h"
 #include "platform/clock.h"
 #include "platform/secure_wipe.h"
 
@@ -19,6 +20,16 @@ std::uint32_t integrity_value(const std::uint8_t record[PUBLIC_KEY_RECORD_SIZE])
   std::memcpy(copy, record, sizeof copy);
   std::memset(copy + PKREC_CHECK, 0, 4);
   return record_check_value(copy, sizeof copy);
+}
+
+// The fields a reader of the record needs: its integrity value and letter.
+void read_check_and_letter(const std::uint8_t record[PUBLIC_KEY_RECORD_SIZE], std::uint32_t* check,
+                           std::uint8_t* letter) {
+  ByteReader reader(record, PUBLIC_KEY_RECORD_SIZE);
+  reader.skip(PKREC_CHECK);
+  reader.get_u32_le(check);
+  reader.skip(PKREC_LETTER - PKREC_END_DATE);
+  reader.get_u8(letter);
 }
 
 }  // namespace
@@ -45,33 +56,39 @@ civil_date key_end_date(civil_date stamped) {
 }
 
 void pubkey_record_stamp(std::uint8_t record[PUBLIC_KEY_RECORD_SIZE], int letter, civil_date stamped) {
-  std::memset(record + PKREC_CHECK, 0, 4);
   civil_date end = key_end_date(stamped);
   char digits[16];
   std::snprintf(digits, sizeof digits, "%02d%02d%04d", end.day % 100, end.month % 100, end.year % 10000);
-  std::memcpy(record + PKREC_END_DATE, digits, 8);
-  record[PKREC_MARKER] = 'v';
-  record[PKREC_MARKER + 1] = '5';
-  record[PKREC_LETTER] = static_cast<std::uint8_t>(letter);
-  record[PKREC_LETTER + 1] = 0;
-  platform::store_le32(record + PKREC_CHECK, integrity_value(record));
+  ByteWriter tail(record + PKREC_CHECK, PUBLIC_KEY_RECORD_SIZE - PKREC_CHECK);
+  std::uint8_t* check = nullptr;
+  tail.reserve(4, &check);
+  tail.put_bytes(digits, 8);
+  tail.put_u8('v');
+  tail.put_u8('5');
+  tail.put_u8(static_cast<std::uint8_t>(letter));
+  tail.put_u8(0);
+  ByteWriter(check, 4).put_u32_le(integrity_value(record));
 }
 
 void pubkey_record_make(std::uint8_t record[PUBLIC_KEY_RECORD_SIZE], const std::uint8_t x[32],
                         const std::uint8_t y[32], int set) {
-  std::memset(record, 0, PUBLIC_KEY_RECORD_SIZE);
-  std::memcpy(record + PKREC_X, x, 32);
-  std::memcpy(record + PKREC_Y, y, 32);
+  ByteWriter writer(record, PUBLIC_KEY_RECORD_SIZE);
+  writer.put_bytes(x, 32);
+  writer.put_filled(0, PKREC_Y - 32);
+  writer.put_bytes(y, 32);
+  writer.put_filled(0, PUBLIC_KEY_RECORD_SIZE - (PKREC_Y + 32));
   pubkey_record_stamp(record, param_letter_from_set(set), today());
 }
 
 cr_result pubkey_record_read(const std::uint8_t record[PUBLIC_KEY_RECORD_SIZE], int letterless_set, int* set) {
-  int letter = record[PKREC_LETTER];
+  std::uint32_t check = 0;
+  std::uint8_t letter = 0;
+  read_check_and_letter(record, &check, &letter);
   if (letter == 0) {
     *set = letterless_set;
     return CR_OK;
   }
-  if (integrity_value(record) != platform::load_le32(record + PKREC_CHECK)) return CR_ERR_LOAD_KEY;
+  if (integrity_value(record) != check) return CR_ERR_LOAD_KEY;
   int found = param_set_from_letter(letter);
   *set = found > 0 ? found : CR_PARAMSET_DEFAULT;
   return CR_OK;

@@ -2,21 +2,14 @@
 
 #include <cstring>
 
+#include "base/byte_reader.h"
+#include "base/byte_writer.h"
 #include "base/checksums.h"
 #include "core/result_codes.h"
 
 namespace {
 
 constexpr std::uint8_t block_trailer_magic[4] = {'N', 'I', 'M', 'B'};
-
-std::uint16_t get_u16(const std::uint8_t* in) {
-  return static_cast<std::uint16_t>(in[0] | in[1] << 8);
-}
-
-void put_u16(std::uint8_t* out, std::uint16_t value) {
-  out[0] = static_cast<std::uint8_t>(value);
-  out[1] = static_cast<std::uint8_t>(value >> 8);
-}
 
 }  // namespace
 
@@ -40,28 +33,43 @@ cr_result signature_block_make(const std::uint8_t signature[SIGNATURE_SIZE], con
 }
 
 void signature_block_encode(const signature_block& block, std::uint8_t out[SIGN_BLOCK_MAX]) {
-  const int n = block.id_length;
-  std::memcpy(out + SIGN_BLOCK_SIGNATURE, block.signature, SIGNATURE_SIZE);
-  std::memcpy(out + SIGN_BLOCK_ID, block.id, static_cast<std::size_t>(n));
-  out[SIGN_BLOCK_ID + n] = static_cast<std::uint8_t>(n);
-  std::memcpy(out + SIGN_BLOCK_ID + n + 1, block_trailer_magic, sizeof block_trailer_magic);
-  put_u16(out + SIGN_BLOCK_CHECK,
-          signature_check_word(out + SIGN_BLOCK_SIGNATURE, static_cast<std::size_t>(SIGNATURE_SIZE + n)));
+  const auto n = static_cast<std::size_t>(block.id_length);
+  ByteWriter writer(out, SIGN_BLOCK_MAX);
+  std::uint8_t* check_word = nullptr;
+  std::uint8_t* covered = nullptr;
+  writer.reserve(2, &check_word);
+  writer.reserve(SIGNATURE_SIZE + n, &covered);
+  writer.put_u8(static_cast<std::uint8_t>(n));
+  writer.put_bytes(block_trailer_magic, sizeof block_trailer_magic);
+  ByteWriter signed_part(covered, SIGNATURE_SIZE + n);
+  signed_part.put_bytes(block.signature, SIGNATURE_SIZE);
+  signed_part.put_bytes(block.id, n);
+  ByteWriter(check_word, 2).put_u16_le(signature_check_word(covered, SIGNATURE_SIZE + n));
 }
 
 int signature_block_trailer(const std::uint8_t trailer[SIGN_BLOCK_TRAILER]) {
-  if (std::memcmp(trailer + 1, block_trailer_magic, sizeof block_trailer_magic) != 0) return 0;
-  const int n = trailer[0];
+  ByteReader reader(trailer, SIGN_BLOCK_TRAILER);
+  std::uint8_t n = 0;
+  const std::uint8_t* magic = nullptr;
+  if (!reader.get_u8(&n) || !reader.get_span(sizeof block_trailer_magic, &magic) ||
+      std::memcmp(magic, block_trailer_magic, sizeof block_trailer_magic) != 0)
+    return 0;
   return n >= 1 && n <= KEY_ID_FIELD_SIZE ? n : 0;
 }
 
 cr_result signature_block_decode(const std::uint8_t* bytes, int id_length, signature_block* block) {
   *block = signature_block{};
-  const std::size_t covered = static_cast<std::size_t>(SIGNATURE_SIZE + id_length);
-  const std::uint32_t crc = crc16_raw(bytes + SIGN_BLOCK_SIGNATURE, covered);
-  if (((crc + get_u16(bytes + SIGN_BLOCK_CHECK)) & 0xFFFFu) != 0) return CR_ERR_NO_SIGNATURE;
-  std::memcpy(block->signature, bytes + SIGN_BLOCK_SIGNATURE, SIGNATURE_SIZE);
-  std::memcpy(block->id, bytes + SIGN_BLOCK_ID, static_cast<std::size_t>(id_length));
+  const auto n = static_cast<std::size_t>(id_length);
+  ByteReader reader(bytes, SIGN_BLOCK_OVERHEAD + n);
+  std::uint16_t check_word = 0;
+  const std::uint8_t* covered = nullptr;
+  if (id_length < 1 || id_length > KEY_ID_FIELD_SIZE || !reader.get_u16_le(&check_word) ||
+      !reader.get_span(SIGNATURE_SIZE + n, &covered))
+    return CR_ERR_NO_SIGNATURE;
+  if (((crc16_raw(covered, SIGNATURE_SIZE + n) + check_word) & 0xFFFFu) != 0) return CR_ERR_NO_SIGNATURE;
+  ByteReader signed_part(covered, SIGNATURE_SIZE + n);
+  signed_part.get_bytes(block->signature, SIGNATURE_SIZE);
+  signed_part.get_bytes(block->id, n);
   block->id_length = id_length;
   return CR_OK;
 }

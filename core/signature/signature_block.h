@@ -25,9 +25,6 @@ constexpr int DIGEST_SIZE = 32;
 constexpr int SIGN_BLOCK_OVERHEAD = 71;  // everything but the identifier
 constexpr int SIGN_BLOCK_TRAILER = 5;    // the length byte and "NIMB"
 constexpr int SIGN_BLOCK_MAX = KEY_ID_FIELD_SIZE + SIGN_BLOCK_OVERHEAD;
-constexpr int SIGN_BLOCK_CHECK = 0;
-constexpr int SIGN_BLOCK_SIGNATURE = 2;
-constexpr int SIGN_BLOCK_ID = 66;
 
 // A block as read, or as it is to be written.
 struct signature_block {

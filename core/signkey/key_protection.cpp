@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/byte_reader.h"
+#include "base/byte_writer.h"
 #include "core/gost/hash/gost_hash.h"
 #include "core/signkey/key_password.h"
 #include "platform/secure_wipe.h"
@@ -14,10 +16,16 @@ namespace core {
 void key_protection_block(const char* label, const std::uint8_t secret[KEY_SECRET_SIZE],
                           const std::uint8_t stored[STORED_KEY_SIZE],
                           std::uint8_t block[KEY_PROTECTION_BLOCK_SIZE]) {
-  std::memcpy(block, label, KEY_LABEL_SIZE);
-  std::memcpy(block + 12, secret, KEY_SECRET_SIZE);
-  std::memcpy(block + 20, stored + 32, KEY_ID_FIELD_SIZE);
-  std::memcpy(block + 52, stored, 32);
+  ByteReader stored_fields(stored, STORED_KEY_SIZE);
+  const std::uint8_t* value = nullptr;
+  const std::uint8_t* id_field = nullptr;
+  stored_fields.get_span(PRIVATE_KEY_SIZE, &value);
+  stored_fields.get_span(KEY_ID_FIELD_SIZE, &id_field);
+  ByteWriter writer(block, KEY_PROTECTION_BLOCK_SIZE);
+  writer.put_bytes(label, KEY_LABEL_SIZE);
+  writer.put_bytes(secret, KEY_SECRET_SIZE);
+  writer.put_bytes(id_field, KEY_ID_FIELD_SIZE);
+  writer.put_bytes(value, PRIVATE_KEY_SIZE);
 }
 
 void key_protection_value(const char* label, const std::uint8_t secret[KEY_SECRET_SIZE],

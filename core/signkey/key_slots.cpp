@@ -2,12 +2,14 @@
 
 #include <cstring>
 
+#include "base/byte_reader.h"
+#include "base/byte_writer.h"
+#include "base/checked_page.h"
 #include "base/checksums.h"
 #include "core/carrier/carrier_settings.h"
 #include "core/pubkey/param_set_letter.h"
 #include "core/result_codes.h"
 #include "core/signkey/private_key_file.h"
-#include "platform/byte_order.h"
 #include "platform/secure_wipe.h"
 
 namespace core {
@@ -18,6 +20,49 @@ constexpr int slot_tries = 8;
 constexpr int load_attempts = 8;
 constexpr int older_layout_marker = 'v';
 constexpr int reserve_letter_b = '5';
+
+// The fields of the directory page before its check word.
+struct KeyDirectory {
+  std::uint32_t check_value[KEY_SLOT_COUNT] = {};
+  std::uint8_t letter[KEY_SLOT_COUNT] = {};
+};
+
+KeyDirectory directory_fields(const std::uint8_t page[32]) {
+  KeyDirectory directory;
+  ByteReader reader(page, 32);
+  for (std::uint32_t& check : directory.check_value) reader.get_u32_le(&check);
+  reader.get_bytes(directory.letter, KEY_SLOT_COUNT);
+  return directory;
+}
+
+// Writes the fields and seals the page.
+void directory_page(const KeyDirectory& directory, std::uint8_t page[32]) {
+  ByteWriter writer(page, 32);
+  for (std::uint32_t check : directory.check_value) writer.put_u32_le(check);
+  writer.put_bytes(directory.letter, KEY_SLOT_COUNT);
+  key_directory_seal(page);
+}
+
+// The older slot-0 layout's two folded check bytes, where slot 5's check
+// value stands in the current one.
+void older_folded_check(const std::uint8_t page[32], std::uint8_t folded[2]) {
+  ByteReader reader(page, 32);
+  reader.skip(4 * (KEY_SLOT_COUNT - 1));
+  reader.get_bytes(folded, 2);
+}
+
+// The older layout's check word inside the key-protection block: the CRC
+// of the identifier field and the stored value's first 30 bytes, kept in
+// the stored value's last two.
+bool older_block_check_right(const std::uint8_t block[KEY_PROTECTION_BLOCK_SIZE]) {
+  ByteReader reader(block, KEY_PROTECTION_BLOCK_SIZE);
+  const std::uint8_t* covered = nullptr;
+  std::uint16_t check_word = 0;
+  reader.skip(KEY_LABEL_SIZE + KEY_SECRET_SIZE);
+  reader.get_span(KEY_ID_FIELD_SIZE + PRIVATE_KEY_SIZE - 2, &covered);
+  reader.get_u16_le(&check_word);
+  return check_word == crc16_compute(covered, KEY_ID_FIELD_SIZE + PRIVATE_KEY_SIZE - 2);
+}
 
 bool read_page(CarrierPages& carrier, int address, std::uint8_t page[32]) {
   return carrier.read(address, 32, page) == CR_OK;
@@ -70,8 +115,7 @@ cr_result load_older_layout(const std::uint8_t stored[STORED_KEY_SIZE], const st
   if (master_key == nullptr) {
     std::uint8_t block[KEY_PROTECTION_BLOCK_SIZE];
     key_protection_block(key_label_carrier, rom_id, stored, block);
-    std::uint16_t crc = crc16_compute(block + 20, 62);
-    bool crc_right = block[82] == (crc & 0xFF) && block[83] == (crc >> 8);
+    bool crc_right = older_block_check_right(block);
     platform::secure_wipe(block, sizeof block);
     if (!crc_right) return CR_ERR_CRC;
     key_protection_value(key_label_carrier, rom_id, stored, key->private_key);
@@ -79,8 +123,10 @@ cr_result load_older_layout(const std::uint8_t stored[STORED_KEY_SIZE], const st
     std::memcpy(key->private_key, stored, PRIVATE_KEY_SIZE);
   }
   std::uint8_t folded[2];
+  std::uint8_t stored_folded[2];
   key_folded_check(key->private_key, key->id_field, folded);
-  if (folded[0] != directory[20] || folded[1] != directory[21]) return CR_ERR_CRC;
+  older_folded_check(directory, stored_folded);
+  if (std::memcmp(folded, stored_folded, 2) != 0) return CR_ERR_CRC;
   key->letter = 'B';
   return CR_OK;
 }
@@ -105,8 +151,9 @@ cr_result load_attempt(Carrier& carrier, int slot, const std::uint8_t* master_ke
   if (master_key != nullptr)
     for (int i = 0; i < STORED_KEY_SIZE; ++i) stored[i] ^= master_key[i];
   cr_result result = CR_OK;
-  std::memcpy(key->id_field, stored + 32, KEY_ID_FIELD_SIZE);
-  int letter = directory[24 + slot];
+  std::memcpy(key->id_field, stored + PRIVATE_KEY_SIZE, KEY_ID_FIELD_SIZE);
+  const KeyDirectory fields = directory_fields(directory);
+  int letter = fields.letter[slot];
   if (key->id_field[0] == 0) {
     result = CR_ERR_READ_TM;
   } else if (slot == 0 && letter == older_layout_marker) {
@@ -119,7 +166,7 @@ cr_result load_attempt(Carrier& carrier, int slot, const std::uint8_t* master_ke
       if (master_key != nullptr) std::memcpy(key->private_key, stored, PRIVATE_KEY_SIZE);
       else key_protection_value(key_label_carrier, rom_id, stored, key->private_key);
       key->letter = letter;
-      if (key_check_value(key->private_key, key->id_field) != platform::load_le32(directory + 4 * slot)) result = CR_ERR_CRC;
+      if (key_check_value(key->private_key, key->id_field) != fields.check_value[slot]) result = CR_ERR_CRC;
     }
   }
   platform::secure_wipe(stored, sizeof stored);
@@ -141,16 +188,9 @@ int key_slot_value_page(int slot) {
   return slot * 64 + 416;
 }
 
-void key_directory_seal(std::uint8_t page[32]) {
-  std::uint16_t crc = crc16_compute(page, 30);
-  page[30] = static_cast<std::uint8_t>(crc & 0xFF);
-  page[31] = static_cast<std::uint8_t>(crc >> 8);
-}
+void key_directory_seal(std::uint8_t page[32]) { checked_page_seal(page, PageCheck::at_end); }
 
-bool key_directory_sealed(const std::uint8_t page[32]) {
-  std::uint16_t crc = crc16_compute(page, 30);
-  return page[30] == (crc & 0xFF) && page[31] == (crc >> 8);
-}
+bool key_directory_sealed(const std::uint8_t page[32]) { return checked_page_intact(page, PageCheck::at_end); }
 
 cr_result key_slot_rom_id(CarrierPages& carrier, int slot, std::uint8_t rom_id[8]) {
   cr_result result = carrier.read_rom_id(rom_id);
@@ -163,9 +203,10 @@ cr_result key_slot_write(CarrierPages& carrier, int slot, const std::uint8_t sto
                          std::uint32_t check, int letter) {
   std::uint8_t directory[32];
   if (!read_directory_stable(carrier, directory)) return CR_ERR_READ_TM;
-  platform::store_le32(directory + 4 * slot, check);
-  directory[24 + slot] = static_cast<std::uint8_t>(slot == 1 && letter == 'B' ? reserve_letter_b : letter);
-  key_directory_seal(directory);
+  KeyDirectory fields = directory_fields(directory);
+  fields.check_value[slot] = check;
+  fields.letter[slot] = static_cast<std::uint8_t>(slot == 1 && letter == 'B' ? reserve_letter_b : letter);
+  directory_page(fields, directory);
   if (!write_directory(carrier, directory)) return CR_ERR_WRITE_TM;
   const int addresses[3] = {key_slot_id_page(slot), key_slot_value_page(slot), KEY_DIRECTORY_PAGE};
   const std::uint8_t* const pages[3] = {stored + 32, stored, directory};
@@ -206,11 +247,12 @@ cr_result key_slot_activate_reserve(CarrierPages& carrier, std::uint8_t rom_id[8
   for (int attempt = 0; attempt < directory_tries && !sealed; ++attempt)
     sealed = read_page(carrier, KEY_DIRECTORY_PAGE, directory) && key_directory_sealed(directory);
   if (!sealed) return CR_ERR_READ_TM;
-  std::memcpy(directory, directory + 4, 4);
-  std::memset(directory + 4, 0, 4);
-  directory[24] = directory[25];
-  directory[25] = 0;
-  key_directory_seal(directory);
+  KeyDirectory fields = directory_fields(directory);
+  fields.check_value[0] = fields.check_value[1];
+  fields.check_value[1] = 0;
+  fields.letter[0] = fields.letter[1];
+  fields.letter[1] = 0;
+  directory_page(fields, directory);
   if (!write_directory(carrier, directory)) return CR_ERR_WRITE_TM;
 
   std::uint8_t filler[32];

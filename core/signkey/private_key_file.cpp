@@ -2,36 +2,35 @@
 
 #include <cstring>
 
+#include "base/byte_reader.h"
+#include "base/byte_writer.h"
 #include "core/files/file_helpers.h"
 #include "core/generator/generator.h"
 #include "core/pubkey/param_set_letter.h"
 #include "core/result_codes.h"
-#include "platform/byte_order.h"
 #include "platform/secure_wipe.h"
 
 namespace core {
-namespace {
-
-}  // namespace
-
 cr_result key_file_parse(const std::uint8_t* bytes, int size, KeyFileContent* out) {
   *out = KeyFileContent{};
+  ByteReader reader(bytes, size > 0 ? static_cast<std::size_t>(size) : 0);
+  std::uint8_t letter = 0;
   switch (size) {
     case KEY_FILE_SIZE:
-      std::memcpy(out->stored, bytes, STORED_KEY_SIZE);
-      out->letter = bytes[64];
+      reader.get_bytes(out->stored, STORED_KEY_SIZE);
+      reader.get_u8(&letter);
+      reader.get_u32_le(&out->check_value);
+      out->letter = letter;
       out->check = KeyFileCheck::check_value;
-      out->check_value = platform::load_le32(bytes + 65);
       return CR_OK;
     case KEY_FILE_SIZE_FOLDED:
-      std::memcpy(out->stored, bytes, STORED_KEY_SIZE);
+      reader.get_bytes(out->stored, STORED_KEY_SIZE);
+      reader.get_bytes(out->folded, 2);
       out->check = KeyFileCheck::folded;
-      out->folded[0] = bytes[64];
-      out->folded[1] = bytes[65];
       return CR_OK;
     case KEY_FILE_SIZE_OLD:
-      std::memcpy(out->stored, bytes + 32, 32);
-      std::memcpy(out->stored + 32, bytes, KEY_ID_FIELD_SIZE);
+      reader.get_bytes(out->stored + 32, KEY_ID_FIELD_SIZE);
+      reader.get_bytes(out->stored, 32);
       return CR_OK;
     default:
       return CR_ERR_READ_FILE;
@@ -79,9 +78,10 @@ cr_result key_file_verify(const KeyFileContent& content, const std::uint8_t priv
 
 void key_file_build(const std::uint8_t stored[STORED_KEY_SIZE], int letter, std::uint32_t check,
                     std::uint8_t out[KEY_FILE_SIZE]) {
-  std::memcpy(out, stored, STORED_KEY_SIZE);
-  out[64] = static_cast<std::uint8_t>(letter);
-  platform::store_le32(out + 65, check);
+  ByteWriter writer(out, KEY_FILE_SIZE);
+  writer.put_bytes(stored, STORED_KEY_SIZE);
+  writer.put_u8(static_cast<std::uint8_t>(letter));
+  writer.put_u32_le(check);
 }
 
 cr_result key_file_read(const std::wstring& path, KeyFileContent* out) {

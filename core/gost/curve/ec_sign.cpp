@@ -2,11 +2,11 @@
 // workspace.
 #include <cstring>
 
+#include "base/byte_reader.h"
 #include "core/gost/curve/ec_gost2001.h"
 #include "core/gost/curve/ec_params.h"
 #include "core/gost/curve/ec_point.h"
 #include "core/gost/curve/ec_secret.h"
-#include "platform/byte_order.h"
 #include "platform/secure_wipe.h"
 
 namespace {
@@ -138,7 +138,8 @@ int ec_verify_digest(const std::uint8_t record[EC_RECORD_SIZE], const std::uint8
     if (record_check == nullptr) return 1;
     std::uint8_t copy[EC_RECORD_SIZE];
     std::memcpy(copy, record, EC_RECORD_SIZE);
-    const std::uint32_t stored = platform::load_le32(copy + EC_RECORD_CHECK);
+    std::uint32_t stored = 0;
+    ByteReader(copy + EC_RECORD_CHECK, 4).get_u32_le(&stored);
     std::memset(copy + EC_RECORD_CHECK, 0, 4);
     if (record_check(copy, EC_RECORD_SIZE) != stored) return 1;
   }
