@@ -8,7 +8,6 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/byte_order.h"
 #include "platform/codepage.h"
 #include "platform/device.h"
 #include "platform/file.h"
@@ -30,6 +29,17 @@ constexpr wchar_t separator = L'\\';
 #else
 constexpr wchar_t separator = L'/';
 #endif
+
+// The drivers' 32-bit fields, low byte first. The stand-in sits below the
+// byte reader of the layers above, so it reads its few fields itself.
+std::uint32_t load_le32(const std::uint8_t* in) {
+  return static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8 |
+         static_cast<std::uint32_t>(in[2]) << 16 | static_cast<std::uint32_t>(in[3]) << 24;
+}
+
+void store_le32(std::uint8_t* out, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
 
 // One simulated call at a time: the files are read, changed and saved whole.
 Lock& sim_lock() {
@@ -498,7 +508,7 @@ std::uint32_t reader_control(SimDevice* device, std::uint32_t code, const std::u
       else if (code == 0x22200C) what = rom;
       else if (code == 0x222010) {
         if (in_length != 4) return device_error_invalid_parameter;
-        what = read, offset = platform::load_le32(in) * 32u, count = 32;
+        what = read, offset = load_le32(in) * 32u, count = 32;
       } else if (code == 0x222014) {
         if (in_length != 33) return device_error_invalid_parameter;
         what = write, offset = in[0] * 32u, count = 32, data = in + 1;
@@ -518,11 +528,11 @@ std::uint32_t reader_control(SimDevice* device, std::uint32_t code, const std::u
       else if (code == 0x226A90) what = rom;
       else if (code == 0x226A9A) {
         if (in_length != 4) return device_error_invalid_parameter;
-        what = read, offset = platform::load_le32(in), count = out_length;
+        what = read, offset = load_le32(in), count = out_length;
       } else if (code == 0x226AA1) {
         // The 32 bytes come as the second buffer.
         if (in_length != 4 || out_length != 32) return device_error_invalid_parameter;
-        what = write, offset = platform::load_le32(in), count = 32, data = out;
+        what = write, offset = load_le32(in), count = 32, data = out;
       }
       break;
     default:
@@ -565,7 +575,7 @@ std::uint32_t token_driver_control(SimDevice* device, std::uint32_t code, const 
       out[0] = static_cast<std::uint8_t>(slots.size());
       for (std::size_t i = 0; i < slots.size(); ++i) {
         std::uint8_t* record = out + 1 + i * token_record_size;
-        platform::store_le32(record, static_cast<std::uint32_t>(i));
+        store_le32(record, static_cast<std::uint32_t>(i));
         std::uint8_t rom[8] = {};
         load_rom(Carrier(carrier_path(slots[i].carrier), false).folder(), rom);
         for (int w = 0; w < 6; ++w) record[4 + 2 * w] = rom[1 + w];
@@ -576,8 +586,8 @@ std::uint32_t token_driver_control(SimDevice* device, std::uint32_t code, const 
     }
     case 0x8000200C: {
       operation = "open";
-      if (in_length < 8 || platform::load_le32(in) != 1 || out_length < 4) return device_error_invalid_parameter;
-      std::uint32_t index = platform::load_le32(in + 4);
+      if (in_length < 8 || load_le32(in) != 1 || out_length < 4) return device_error_invalid_parameter;
+      std::uint32_t index = load_le32(in + 4);
       if (index >= slots.size() || slots[index].taken) return device_error_gen_failure;
       if (!Carrier(carrier_path(slots[index].carrier), false).present()) return device_error_not_ready;
       device->open_index = static_cast<int>(index);
@@ -588,7 +598,7 @@ std::uint32_t token_driver_control(SimDevice* device, std::uint32_t code, const 
     }
     case 0x80002010: {
       operation = "close";
-      if (in_length < 4 || static_cast<int>(platform::load_le32(in)) != device->open_index) return device_error_invalid_parameter;
+      if (in_length < 4 || static_cast<int>(load_le32(in)) != device->open_index) return device_error_invalid_parameter;
       device->open_index = -1;
       device->token.reset();
       return device_ok;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_writer.h"
 #include "core/carrier/token_protocol.h"
 #include "core/result_codes.h"
 #include "platform/device.h"
@@ -55,10 +56,9 @@ void close_locked() {
   token.card = nullptr;
   token.card_failed = false;
   if (token.driver != nullptr && token.index != -1) {
-    std::uint32_t index = static_cast<std::uint32_t>(token.index);
-    std::uint8_t input[4] = {static_cast<std::uint8_t>(index), static_cast<std::uint8_t>(index >> 8),
-                             static_cast<std::uint8_t>(index >> 16), static_cast<std::uint8_t>(index >> 24)};
-    platform::device_control(token.driver, code_close, input, 4, nullptr, 0, nullptr);
+    std::uint8_t input[4];
+    ByteWriter(input, sizeof input).put_u32_le(static_cast<std::uint32_t>(token.index));
+    platform::device_control(token.driver, code_close, input, sizeof input, nullptr, 0, nullptr);
   }
   token.index = -1;
   std::memset(token.serial, 0, sizeof token.serial);
@@ -80,10 +80,10 @@ bool find_locked() {
     tp::DriverToken found;
     if (platform::device_control(token.driver, code_list, nullptr, 0, list, sizeof list, &got) == 0 &&
         tp::pick_driver_token(list, got, found) && found.index != -1) {
-      std::uint32_t index = static_cast<std::uint32_t>(found.index);
-      std::uint8_t input[8] = {1, 0, 0, 0,
-                               static_cast<std::uint8_t>(index), static_cast<std::uint8_t>(index >> 8),
-                               static_cast<std::uint8_t>(index >> 16), static_cast<std::uint8_t>(index >> 24)};
+      std::uint8_t input[8];
+      ByteWriter open_input(input, sizeof input);
+      open_input.put_u32_le(1);
+      open_input.put_u32_le(static_cast<std::uint32_t>(found.index));
       std::uint8_t output[4] = {};
       if (platform::device_control(token.driver, code_open, input, sizeof input, output, sizeof output, nullptr) == 0) {
         token.index = found.index;

@@ -2,42 +2,58 @@
 
 #include <cstring>
 
+#include "base/byte_reader.h"
+#include "base/byte_writer.h"
 #include "base/checksums.h"
 
 namespace core::token_protocol {
 
+namespace {
+
+// The longest command: four header bytes, Lc, 255 data bytes and Le.
+constexpr std::size_t max_command = 4 + 1 + 255 + 1;
+
+// Lc and the data, when there is data.
+void put_data(ByteWriter& writer, const std::uint8_t* data, std::uint8_t data_length) {
+  if (data_length == 0) return;
+  writer.put_u8(data_length);
+  writer.put_bytes(data, data_length);
+}
+
+std::vector<std::uint8_t> written(const std::uint8_t* buffer, const ByteWriter& writer) {
+  return std::vector<std::uint8_t>(buffer, buffer + writer.length());
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> pcsc_command(std::uint8_t instruction, std::uint16_t answer_length,
                                        std::uint16_t parameter, const std::uint8_t* data, std::uint8_t data_length) {
-  std::vector<std::uint8_t> apdu = {command_class, instruction};
+  std::uint8_t apdu[max_command];
+  ByteWriter writer(apdu, sizeof apdu);
+  writer.put_u8(command_class);
+  writer.put_u8(instruction);
   if (instruction == ins_control) {
-    apdu.push_back(static_cast<std::uint8_t>(parameter));
-    apdu.push_back(static_cast<std::uint8_t>(parameter >> 8));
-    if (data_length > 0) {
-      apdu.push_back(data_length);
-      apdu.insert(apdu.end(), data, data + data_length);
-    }
+    writer.put_u16_le(parameter);
+    put_data(writer, data, data_length);
   } else {
-    apdu.push_back(data_length);
-    apdu.push_back(0);
-    if (data_length > 0) {
-      apdu.push_back(data_length);
-      apdu.insert(apdu.end(), data, data + data_length);
-    }
-    apdu.push_back(static_cast<std::uint8_t>(answer_length));
+    writer.put_u8(data_length);
+    writer.put_u8(0);
+    put_data(writer, data, data_length);
+    writer.put_u8(static_cast<std::uint8_t>(answer_length));
   }
-  return apdu;
+  return written(apdu, writer);
 }
 
 std::vector<std::uint8_t> driver_command(std::uint8_t instruction, std::uint16_t answer_length,
                                          std::uint16_t parameter, const std::uint8_t* data, std::uint8_t data_length) {
-  std::vector<std::uint8_t> input = {
-      instruction,
-      static_cast<std::uint8_t>(answer_length), static_cast<std::uint8_t>(answer_length >> 8),
-      data_length, 0,
-      static_cast<std::uint8_t>(parameter), static_cast<std::uint8_t>(parameter >> 8),
-  };
-  if (data_length > 0) input.insert(input.end(), data, data + data_length);
-  return input;
+  std::uint8_t input[7 + 255];
+  ByteWriter writer(input, sizeof input);
+  writer.put_u8(instruction);
+  writer.put_u16_le(answer_length);
+  writer.put_u16_le(data_length);
+  writer.put_u16_le(parameter);
+  writer.put_bytes(data, data_length);
+  return written(input, writer);
 }
 
 int answer_status(const std::uint8_t* answer, std::size_t length) {
@@ -73,26 +89,31 @@ bool pick_reader(const char* names, std::size_t length, std::string& reader) {
 
 bool pick_driver_token(const std::uint8_t* list, std::size_t length, DriverToken& token) {
   token = DriverToken{};
-  if (list == nullptr || length < 1) return false;
-  std::size_t count = list[0];
-  if (count > 4) count = 4;
-  for (std::size_t i = 0; i < count; ++i) {
-    std::size_t at = 1 + i * 81;
-    if (at + 81 > length) break;
-    const std::uint8_t* record = list + at;
-    if (record[16] != 0) continue;
-    std::uint32_t index = record[0] | (record[1] << 8) | (record[2] << 16) | (static_cast<std::uint32_t>(record[3]) << 24);
+  ByteReader reader(list, list != nullptr ? length : 0);
+  std::uint8_t count = 0;
+  if (!reader.get_u8(&count)) return false;
+  for (int i = 0; i < count && i < 4; ++i) {
+    ByteReader record;
+    if (!reader.get_reader(81, &record)) break;
+    std::uint32_t index = 0;
+    std::uint16_t serial[6] = {};
+    std::uint8_t taken = 1;
+    record.get_u32_le(&index);
+    for (std::uint16_t& word : serial) record.get_u16_le(&word);
+    record.get_u8(&taken);
+    if (taken != 0) continue;
     token.index = static_cast<std::int32_t>(index);
-    for (int w = 0; w < 6; ++w) token.serial[w] = static_cast<std::uint16_t>(record[4 + 2 * w] | (record[5 + 2 * w] << 8));
+    std::memcpy(token.serial, serial, sizeof serial);
     return true;
   }
   return false;
 }
 
 void rom_from_serial(const std::uint8_t serial[6], std::uint8_t rom[8]) {
-  rom[0] = 0x06;
-  std::memcpy(rom + 1, serial, 6);
-  rom[7] = crc8_onewire(rom, 7);
+  ByteWriter writer(rom, 8);
+  writer.put_u8(0x06);
+  writer.put_bytes(serial, 6);
+  writer.put_u8(crc8_onewire(rom, 7));
 }
 
 }  // namespace core::token_protocol

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "base/byte_writer.h"
 #include "core/carrier/token.h"
 #include "core/result_codes.h"
-#include "platform/byte_order.h"
 #include "platform/device.h"
 #include "platform/secure_wipe.h"
 
@@ -102,7 +102,7 @@ cr_result tm_read_page(const CarrierSettings& carrier, int address, int count, s
   switch (carrier.reader_kind) {
     case 1: {
       std::uint8_t input[4];
-      platform::store_le32(input, page_number);
+      ByteWriter(input, sizeof input).put_u32_le(page_number);
       error = reader_call(1, reader->read_page, input, sizeof input, page, sizeof page);
       // Kind 1: "path not found" counts as done.
       if (error == 0 || error == platform::device_error_path_not_found) {
@@ -121,7 +121,7 @@ cr_result tm_read_page(const CarrierSettings& carrier, int address, int count, s
     default: {
       // Kind 3 reads the wanted bytes at their byte address.
       std::uint8_t input[4];
-      platform::store_le32(input, static_cast<std::uint32_t>(address));
+      ByteWriter(input, sizeof input).put_u32_le(static_cast<std::uint32_t>(address));
       error = reader_call(3, reader->read_page, input, sizeof input, page, static_cast<std::uint32_t>(count));
       if (error == 0) {
         std::memcpy(buffer, page, static_cast<std::size_t>(count));
@@ -145,8 +145,9 @@ cr_result tm_write_page(const CarrierSettings& carrier, int address, int count, 
   switch (carrier.reader_kind) {
     case 1: {
       std::uint8_t input[33];
-      input[0] = static_cast<std::uint8_t>(page_number);
-      std::memcpy(input + 1, data, 32);
+      ByteWriter page_input(input, sizeof input);
+      page_input.put_u8(static_cast<std::uint8_t>(page_number));
+      page_input.put_bytes(data, 32);
       error = reader_call(1, reader->write_page, input, sizeof input, nullptr, 0);
       platform::secure_wipe(input, sizeof input);
       break;
@@ -157,7 +158,7 @@ cr_result tm_write_page(const CarrierSettings& carrier, int address, int count, 
     default: {
       // Kind 3: the byte address, and the 32 bytes as the second buffer.
       std::uint8_t input[4];
-      platform::store_le32(input, static_cast<std::uint32_t>(address));
+      ByteWriter(input, sizeof input).put_u32_le(static_cast<std::uint32_t>(address));
       std::uint8_t page[32];
       std::memcpy(page, data, 32);
       error = reader_call(3, reader->write_page, input, sizeof input, page, sizeof page);

@@ -5,13 +5,14 @@
 #include <cstring>
 #include <vector>
 
+#include "base/byte_reader.h"
+#include "base/byte_writer.h"
 #include "core/generator/generator_internal.h"
 #include "core/generator/generator_status.h"
 #include "core/generator/generator_testing.h"
 #include "core/gost/cipher/gost_cipher.h"
 #include "core/gost/cipher/gost_cipher_builtin.h"
 #include "core/result_codes.h"
-#include "platform/byte_order.h"
 #include "platform/file_system.h"
 #include "platform/lock.h"
 #include "platform/secure_wipe.h"
@@ -57,7 +58,9 @@ void encipher_part(Generator& g, int lo, int key_lo) {
 
 // One step; the caller holds the generator lock.
 void step_locked(Generator& g, std::uint32_t counter_add = 0) {
-  platform::store_le32(g.state, platform::load_le32(g.state) + counter_add + 1);
+  std::uint32_t counter = 0;
+  ByteReader(g.state, 4).get_u32_le(&counter);
+  ByteWriter(g.state, 4).put_u32_le(counter + counter_add + 1);
   encipher_part(g, 0, 40);
   encipher_part(g, 32, 0);
   encipher_part(g, 0, 40);
@@ -223,7 +226,9 @@ std::uint32_t check_value_locked(gost_cipher_ctx* cipher, const void* data, std:
       gost_cipher_process_direct(cipher, GOST_CIPHER_IMITO, data, value, static_cast<std::int32_t>(length)) !=
           GOST_CIPHER_OK)
     return 0;
-  return platform::load_le32(value);
+  std::uint32_t check = 0;
+  ByteReader(value, sizeof value).get_u32_le(&check);
+  return check;
 }
 
 }  // namespace generator_internal

@@ -4,12 +4,13 @@
 #include <cstring>
 #include <string>
 
-#include "base/checksums.h"
+#include "base/byte_reader.h"
+#include "base/byte_writer.h"
+#include "base/checked_page.h"
 #include "core/files/file_helpers.h"
 #include "core/generator/generator.h"
 #include "core/generator/generator_status.h"
 #include "core/result_codes.h"
-#include "platform/byte_order.h"
 #include "platform/file_system.h"
 #include "platform/lock.h"
 #include "platform/secure_wipe.h"
@@ -28,16 +29,27 @@ bool family_accepted(std::uint8_t family) {
   return family == 0x04 || family == 0x06 || family == 0x0A || family == 0x0C || family == 0x8C;
 }
 
-// CRC-16 of bytes 2-31 of page 128, kept low byte first in bytes 0-1.
-bool shared_page_crc_ok(const std::uint8_t page[32]) {
-  std::uint16_t crc = crc16_compute(page + 2, 30);
-  return page[0] == (crc & 0xFF) && page[1] == (crc >> 8);
+// The shared page (the main key's headers fill its last 12 bytes): check
+// word (2), the state's first 8 bytes, 6 bytes left as they are, the
+// state's check value (4).
+constexpr std::size_t shared_state_head = 8;
+constexpr std::size_t shared_kept = 6;
+
+void put_shared_fields(std::uint8_t page[32], const std::uint8_t state[GENERATOR_STATE_SIZE], std::uint32_t check) {
+  ByteWriter writer(page, 32);
+  std::uint8_t* kept = nullptr;
+  writer.reserve(2, &kept);  // the check word, sealed last
+  writer.put_bytes(state, shared_state_head);
+  writer.reserve(shared_kept, &kept);
+  writer.put_u32_le(check);
 }
 
-void set_shared_page_crc(std::uint8_t page[32]) {
-  std::uint16_t crc = crc16_compute(page + 2, 30);
-  page[0] = static_cast<std::uint8_t>(crc);
-  page[1] = static_cast<std::uint8_t>(crc >> 8);
+void get_shared_fields(const std::uint8_t page[32], std::uint8_t state[GENERATOR_STATE_SIZE], std::uint32_t* check) {
+  ByteReader reader(page, 32);
+  reader.skip(2);
+  reader.get_bytes(state, shared_state_head);
+  reader.skip(shared_kept);
+  reader.get_u32_le(check);
 }
 
 const int state_pages[3] = {GENERATOR_STATE_PAGE_SHARED, GENERATOR_STATE_PAGE_MIDDLE, GENERATOR_STATE_PAGE_LAST};
@@ -45,10 +57,13 @@ const int state_pages[3] = {GENERATOR_STATE_PAGE_SHARED, GENERATOR_STATE_PAGE_MI
 cr_result save_file(const std::wstring& path) {
   if (!path_acceptable(path)) return CR_ERR_PARAM;
   std::uint8_t record[GENERATOR_FILE_SIZE];
-  std::memcpy(record, magic, 4);
+  ByteWriter writer(record, sizeof record);
+  std::uint8_t* state = nullptr;
   std::uint32_t check = 0;
-  cr_result result = generator_state_export(record + 4, &check);
-  platform::store_le32(record + 4 + GENERATOR_STATE_SIZE, check);
+  writer.put_bytes(magic, sizeof magic);
+  writer.reserve(GENERATOR_STATE_SIZE, &state);
+  cr_result result = generator_state_export(state, &check);
+  writer.put_u32_le(check);
   if (result == CR_OK &&
       core::file_write_beside(path, record, sizeof record, platform::Placing::replace,
                               {save_tries, save_delay_ms}) != core::BesideWrite::ok)
@@ -66,12 +81,17 @@ cr_result generator_state_read_file(const std::wstring& path) {
   std::uint8_t record[GENERATOR_FILE_SIZE + 1];
   int size = static_cast<int>(sizeof record);
   cr_result result = core::file_read_all(path, record, &size);
-  if (result == CR_OK && size != static_cast<int>(GENERATOR_FILE_SIZE)) result = CR_ERR_READ_FILE;
-  else if (result == CR_OK && std::memcmp(record, magic, 4) != 0) result = CR_ERR_NO_RANDOM;
-  else if (result == CR_OK &&
-           record_check_value(record + 4, GENERATOR_STATE_SIZE) != platform::load_le32(record + 4 + GENERATOR_STATE_SIZE))
-    result = CR_ERR_CRC;
-  if (result == CR_OK) result = generator_seed(record + 4, static_cast<int>(GENERATOR_STATE_SIZE));
+  ByteReader reader(record, result == CR_OK ? static_cast<std::size_t>(size) : 0);
+  const std::uint8_t* found_magic = nullptr;
+  const std::uint8_t* state = nullptr;
+  std::uint32_t check = 0;
+  if (result == CR_OK && (!reader.get_span(sizeof magic, &found_magic) ||
+                          !reader.get_span(GENERATOR_STATE_SIZE, &state) || !reader.get_u32_le(&check) ||
+                          !reader.empty()))
+    result = CR_ERR_READ_FILE;
+  else if (result == CR_OK && std::memcmp(found_magic, magic, sizeof magic) != 0) result = CR_ERR_NO_RANDOM;
+  else if (result == CR_OK && record_check_value(state, GENERATOR_STATE_SIZE) != check) result = CR_ERR_CRC;
+  if (result == CR_OK) result = generator_seed(state, static_cast<int>(GENERATOR_STATE_SIZE));
   platform::secure_wipe(record, sizeof record);
   return result;
 }
@@ -110,11 +130,11 @@ cr_result generator_state_write_carrier(CarrierPages& carrier, const std::uint8_
   if (result != CR_OK) return result;
   std::uint8_t pages[3][32];
   std::memcpy(pages[0], shared, 32);
-  std::memcpy(pages[0] + 2, state, 8);
-  platform::store_le32(pages[0] + 16, check);
-  set_shared_page_crc(pages[0]);
-  std::memcpy(pages[1], state + 8, 32);
-  std::memcpy(pages[2], state + 40, 32);
+  put_shared_fields(pages[0], state, check);
+  checked_page_seal(pages[0], PageCheck::at_start);
+  ByteReader rest(state + shared_state_head, GENERATOR_STATE_SIZE - shared_state_head);
+  rest.get_bytes(pages[1], 32);
+  rest.get_bytes(pages[2], 32);
   platform::secure_wipe(state, sizeof state);
 
   bool written = false;
@@ -146,19 +166,20 @@ cr_result generator_state_read_carrier(CarrierPages& carrier, std::uint8_t id[8]
     }
     if (!family_accepted(id[0])) return CR_ERR_NOT_AVAILABLE;
     if (carrier.read(GENERATOR_STATE_PAGE_SHARED, 32, shared) != CR_OK) problem = CR_ERR_READ_TM;
-    else if (!shared_page_crc_ok(shared)) problem = CR_ERR_CRC;
+    else if (!checked_page_intact(shared, PageCheck::at_start)) problem = CR_ERR_CRC;
     else have_page = true;
   }
   if (!have_page) return problem;
 
   std::uint8_t state[GENERATOR_STATE_SIZE];
-  std::memcpy(state, shared + 2, 8);
+  std::uint32_t check = 0;
+  get_shared_fields(shared, state, &check);
   bool have_state = false;
   for (int attempt = 0; attempt < carrier_read_tries && !have_state; ++attempt) {
-    if (carrier.read(GENERATOR_STATE_PAGE_MIDDLE, 32, state + 8) != CR_OK ||
-        carrier.read(GENERATOR_STATE_PAGE_LAST, 32, state + 40) != CR_OK)
+    if (carrier.read(GENERATOR_STATE_PAGE_MIDDLE, 32, state + shared_state_head) != CR_OK ||
+        carrier.read(GENERATOR_STATE_PAGE_LAST, 32, state + shared_state_head + 32) != CR_OK)
       problem = CR_ERR_READ_TM;
-    else if (record_check_value(state, sizeof state) != platform::load_le32(shared + 16))
+    else if (record_check_value(state, sizeof state) != check)
       problem = CR_ERR_CRC;
     else have_state = true;
   }

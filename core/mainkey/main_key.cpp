@@ -3,7 +3,9 @@
 #include <cstring>
 #include <memory>
 
-#include "base/checksums.h"
+#include "base/byte_reader.h"
+#include "base/byte_writer.h"
+#include "base/checked_page.h"
 #include "core/carrier/context_carrier.h"
 #include "core/files/file_helpers.h"
 #include "core/generator/generator.h"
@@ -25,8 +27,7 @@ constexpr int carrier_write_tries = 5;
 constexpr int file_write_tries = 10;
 constexpr unsigned file_write_delay_ms = 100;
 constexpr int key_carrier_record_size = header_size + key_size;
-constexpr int base_sbox_header = 20;  // bytes 20-25 of the base page
-constexpr int base_key_header = 26;   // bytes 26-31
+constexpr int base_sbox_header = 20;  // the base page's check word and generator bytes come first
 
 // A wiped buffer on every way out.
 template <std::size_t N>
@@ -50,35 +51,59 @@ bool is_test_path(const wchar_t* path) { return std::wcscmp(path, L"test") == 0;
 
 // The XOR of a record's parts, when the count fits the size.
 bool xor_parts(const std::uint8_t* record, int size, int part_size, std::uint8_t* out) {
-  if (record == nullptr || size < header_size) return false;
-  int count = record[1];
-  if (count < 1 || header_size + count * part_size > size) return false;
-  std::memset(out, 0, static_cast<std::size_t>(part_size));
-  for (int p = 0; p < count; ++p)
-    for (int i = 0; i < part_size; ++i) out[i] ^= record[header_size + p * part_size + i];
-  return true;
+  gost_cipher_record_header header{};
+  return size >= 0 && gost_cipher_record_value(record, static_cast<std::size_t>(size),
+                                               static_cast<std::size_t>(part_size), &header, out);
 }
 
-void set_base_crc(std::uint8_t page[32]) {
-  std::uint16_t crc = crc16_compute(page + 2, 30);
-  page[0] = static_cast<std::uint8_t>(crc);
-  page[1] = static_cast<std::uint8_t>(crc >> 8);
+// Whether a record's header names 1 to MAIN_KEY_PARTS_MAX parts.
+bool part_count_usable(const std::uint8_t* record, int size) {
+  ByteReader reader(record, record != nullptr && size > 0 ? static_cast<std::size_t>(size) : 0);
+  std::uint8_t parts = 0;
+  return reader.skip(1) && reader.get_u8(&parts) && parts >= 1 && parts <= MAIN_KEY_PARTS_MAX;
 }
 
-bool base_crc_ok(const std::uint8_t page[32]) {
-  std::uint16_t crc = crc16_compute(page + 2, 30);
-  return page[0] == static_cast<std::uint8_t>(crc) && page[1] == static_cast<std::uint8_t>(crc >> 8);
+// The two headers of the base page (S-box record's, main-key record's).
+void get_base_headers(const std::uint8_t page[32], const std::uint8_t** sbox_header,
+                      const std::uint8_t** key_header) {
+  ByteReader reader(page, 32);
+  reader.skip(base_sbox_header);
+  reader.get_span(header_size, sbox_header);
+  reader.get_span(header_size, key_header);
+}
+
+void put_base_headers(std::uint8_t page[32], const std::uint8_t* sbox_header, const std::uint8_t* key_header) {
+  ByteWriter writer(page, 32);
+  std::uint8_t* kept = nullptr;
+  writer.reserve(base_sbox_header, &kept);
+  writer.put_bytes(sbox_header, header_size);
+  writer.put_bytes(key_header, header_size);
+}
+
+// A record's header with another part count: type, count, check value.
+void put_header(ByteWriter& writer, const std::uint8_t* header, int parts) {
+  ByteReader fields(header, header_size);
+  std::uint8_t type = 0;
+  const std::uint8_t* check = nullptr;
+  fields.get_u8(&type);
+  fields.skip(1);
+  fields.get_span(4, &check);
+  writer.put_u8(type);
+  writer.put_u8(static_cast<std::uint8_t>(parts));
+  writer.put_bytes(check, 4);
 }
 
 // Draws the shares of a carrier's value: parts 0-6 random, part 7 the XOR of
 // those and the value.
 cr_result shares_of(const std::uint8_t* header, const std::uint8_t* value, int part_size, std::uint8_t* record) {
-  std::memcpy(record, header, header_size);
-  record[1] = MAIN_KEY_PARTS;
-  std::uint8_t* parts = record + header_size;
+  ByteWriter writer(record, static_cast<std::size_t>(header_size + MAIN_KEY_PARTS * part_size));
+  std::uint8_t* parts = nullptr;
+  std::uint8_t* last = nullptr;
+  put_header(writer, header, MAIN_KEY_PARTS);
+  writer.reserve(static_cast<std::size_t>((MAIN_KEY_PARTS - 1) * part_size), &parts);
+  writer.reserve(static_cast<std::size_t>(part_size), &last);
   cr_result result = generator_fill(parts, (MAIN_KEY_PARTS - 1) * part_size);
   if (result != CR_OK) return result;
-  std::uint8_t* last = parts + (MAIN_KEY_PARTS - 1) * part_size;
   std::memcpy(last, value, static_cast<std::size_t>(part_size));
   for (int p = 0; p < MAIN_KEY_PARTS - 1; ++p)
     for (int i = 0; i < part_size; ++i) last[i] ^= parts[p * part_size + i];
@@ -130,11 +155,8 @@ cr_result main_key_load_records(gost_cipher_ctx* ctx, const std::uint8_t* key_re
     return CR_ERR_PARAM;
   }
   cr_result result = CR_OK;
-  if (key_record == nullptr || key_record_size < 2 || key_record[1] == 0 || key_record[1] > MAIN_KEY_PARTS_MAX)
-    result = CR_ERR_READ_GK;
-  else if (sbox_record == nullptr || sbox_record_size < 2 || sbox_record[1] == 0 ||
-           sbox_record[1] > MAIN_KEY_PARTS_MAX)
-    result = CR_ERR_READ_UZ;
+  if (!part_count_usable(key_record, key_record_size)) result = CR_ERR_READ_GK;
+  else if (!part_count_usable(sbox_record, sbox_record_size)) result = CR_ERR_READ_UZ;
   if (result != CR_OK) {
     gost_cipher_wipe(ctx);
     return result;
@@ -244,10 +266,11 @@ cr_result main_key_generate_from(const gost_cipher_ctx& keyed, const char* passw
   }
   if (!done) return CR_ERR_GEN_GK;
 
-  record[0] = protect ? MAIN_KEY_TYPE_PROTECTED : MAIN_KEY_TYPE_PLAIN;
-  record[1] = MAIN_KEY_PARTS;
-  std::memcpy(record + 2, check, 4);
-  std::memcpy(record + header_size, parts.data(), MAIN_KEY_PARTS * 32);
+  ByteWriter writer(record, MAIN_KEY_RECORD_SIZE);
+  writer.put_u8(protect ? MAIN_KEY_TYPE_PROTECTED : MAIN_KEY_TYPE_PLAIN);
+  writer.put_u8(MAIN_KEY_PARTS);
+  writer.put_bytes(check, 4);
+  writer.put_bytes(parts.data(), MAIN_KEY_PARTS * 32);
   return CR_OK;
 }
 
@@ -283,11 +306,10 @@ cr_result main_key_write_carrier(CarrierPages& carrier, const std::uint8_t* key_
   Secret<32> page;
   for (int read = 0; read < 5; ++read) {
     if (carrier.read(base, 32, page.data()) != CR_OK) return CR_ERR_READ_TM;
-    if (base_crc_ok(page.data())) break;
+    if (checked_page_intact(page.data(), PageCheck::at_start)) break;
   }
-  std::memcpy(page.data() + base_sbox_header, sbox_record, header_size);
-  std::memcpy(page.data() + base_key_header, key_record, header_size);
-  set_base_crc(page.data());
+  put_base_headers(page.data(), sbox_record, key_record);
+  checked_page_seal(page.data(), PageCheck::at_start);
 
   const std::uint8_t* pages[4] = {page.data(), sbox.data(), sbox.data() + 32, key.data()};
   const int addresses[4] = {base, base + 32, base + 64, base + 96};
@@ -332,22 +354,24 @@ cr_result main_key_read_carrier_parts(CarrierPages& carrier, std::uint8_t key_re
       result = CR_ERR_READ_TM;
       continue;
     }
-    std::uint8_t type = base_page.bytes[base_key_header];
-    if (type != MAIN_KEY_TYPE_PROTECTED && type != MAIN_KEY_TYPE_PLAIN) return CR_ERR_READ_GK;
-    if (base_page.bytes[base_sbox_header] != sbox_size) return CR_ERR_READ_UZ;
+    const std::uint8_t* sbox_header = nullptr;
+    const std::uint8_t* key_header = nullptr;
+    get_base_headers(base_page.data(), &sbox_header, &key_header);
+    if (key_header[0] != MAIN_KEY_TYPE_PROTECTED && key_header[0] != MAIN_KEY_TYPE_PLAIN) return CR_ERR_READ_GK;
+    if (sbox_header[0] != sbox_size) return CR_ERR_READ_UZ;
     bool read = true;
     for (int i = 0; i < 3 && read; ++i) read = carrier.read(base + 32 * (i + 1), 32, data[i].data()) == CR_OK;
     if (!read) {
       result = CR_ERR_READ_TM;
       continue;
     }
-    std::memcpy(sbox_record, base_page.data() + base_sbox_header, header_size);
-    sbox_record[1] = 1;
-    std::memcpy(sbox_record + header_size, data[0].data(), 32);
-    std::memcpy(sbox_record + header_size + 32, data[1].data(), 32);
-    std::memcpy(key_record, base_page.data() + base_key_header, header_size);
-    key_record[1] = 1;
-    std::memcpy(key_record + header_size, data[2].data(), 32);
+    ByteWriter sbox_out(sbox_record, SBOX_CARRIER_RECORD_SIZE);
+    put_header(sbox_out, sbox_header, 1);
+    sbox_out.put_bytes(data[0].data(), 32);
+    sbox_out.put_bytes(data[1].data(), 32);
+    ByteWriter key_out(key_record, key_carrier_record_size);
+    put_header(key_out, key_header, 1);
+    key_out.put_bytes(data[2].data(), 32);
     return CR_OK;
   }
   return result;

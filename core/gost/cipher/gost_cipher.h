@@ -116,6 +116,17 @@ int gost_cipher_process(gost_cipher_ctx* ctx, int mode, const void* in, void* ou
 int gost_cipher_process_direct(gost_cipher_ctx* ctx, int mode, const void* in, void* out,
                                std::int32_t length);
 
+// The header of a key or S-box record, and the XOR of its parts of
+// `part_size` bytes into `value`. False, with `value` untouched, for a
+// record without parts or shorter than its parts.
+struct gost_cipher_record_header {
+  std::uint8_t type;  // the S-box record's length byte
+  std::uint8_t parts;
+  std::uint32_t check;
+};
+bool gost_cipher_record_value(const std::uint8_t* record, std::size_t record_size, std::size_t part_size,
+                              gost_cipher_record_header* header, std::uint8_t* value);
+
 // Zeroes the whole context (slots, S-box, buffers, registers).
 void gost_cipher_wipe(gost_cipher_ctx* ctx);
 

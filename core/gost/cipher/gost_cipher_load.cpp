@@ -2,47 +2,31 @@
 // key) and the key's check value.
 #include <cstring>
 
+#include "base/byte_reader.h"
 #include "core/gost/cipher/gost_cipher.h"
 #include "core/gost/cipher/gost_cipher_internal.h"
-#include "platform/byte_order.h"
 #include "platform/secure_wipe.h"
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 6;  // type or length, part count, check value
 constexpr std::size_t kPasswordArea = GOST_CIPHER_PASSWORD_MAX + 1;
-
-// XORs the record's parts of `part_size` bytes into `value`; false when the
-// record has no parts or is shorter than its parts.
-bool xor_parts(const std::uint8_t* record, std::size_t record_size, std::size_t part_size,
-               std::uint8_t* value) {
-  if (record == nullptr || record_size < kHeaderSize) return false;
-  const std::size_t parts = record[1];
-  if (parts == 0 || record_size - kHeaderSize < parts * part_size) return false;
-  std::memset(value, 0, part_size);
-  for (std::size_t p = 0; p < parts; ++p) {
-    const std::uint8_t* part = record + kHeaderSize + p * part_size;
-    for (std::size_t i = 0; i < part_size; ++i) value[i] ^= part[i];
-  }
-  return true;
-}
 
 int load(gost_cipher_ctx* ctx, const std::uint8_t* key_record, std::size_t key_record_size,
          const std::uint8_t* sbox_record, std::size_t sbox_record_size, const char* password,
          std::uint8_t* scratch /* 64 bytes */) {
   // 1. The S-box (mode 15).
-  if (!xor_parts(sbox_record, sbox_record_size, GOST_CIPHER_SBOX_SIZE, scratch)) {
+  gost_cipher_record_header header{};
+  if (!gost_cipher_record_value(sbox_record, sbox_record_size, GOST_CIPHER_SBOX_SIZE, &header, scratch)) {
     return GOST_CIPHER_ERR_SBOX_RECORD;
   }
   gost_cipher_detail::load_sbox(ctx, scratch);
 
   // 2. The stored key.
-  if (key_record == nullptr || key_record_size < kHeaderSize) return GOST_CIPHER_ERR_KEY_RECORD;
-  const std::uint8_t type = key_record[0];
-  if (type < 0x20 || type > 0x2F) return GOST_CIPHER_ERR_KEY_RECORD;
-  if (!xor_parts(key_record, key_record_size, GOST_CIPHER_KEY_SIZE, scratch)) {
+  if (!gost_cipher_record_value(key_record, key_record_size, GOST_CIPHER_KEY_SIZE, &header, scratch) ||
+      header.type < 0x20 || header.type > 0x2F) {
     return GOST_CIPHER_ERR_KEY_RECORD;
   }
+  const std::uint8_t type = header.type;
 
   const bool has_password = password != nullptr && password[0] != '\0';
   if ((type & 0x0F) != 0) {
@@ -64,11 +48,30 @@ int load(gost_cipher_ctx* ctx, const std::uint8_t* key_record, std::size_t key_r
   gost_cipher_op(ctx, GOST_CIPHER_LOAD_1, scratch);
   std::uint8_t value[4] = {};
   gost_cipher_op(ctx, GOST_CIPHER_CHECK_1_WITH_2, value);
-  if (platform::load_le32(value) != platform::load_le32(key_record + 2)) return GOST_CIPHER_ERR_CHECK;
+  std::uint32_t check = 0;
+  ByteReader(value, sizeof value).get_u32_le(&check);
+  if (check != header.check) return GOST_CIPHER_ERR_CHECK;
   return GOST_CIPHER_OK;
 }
 
 }  // namespace
+
+bool gost_cipher_record_value(const std::uint8_t* record, std::size_t record_size, std::size_t part_size,
+                              gost_cipher_record_header* header, std::uint8_t* value) {
+  ByteReader reader(record, record != nullptr ? record_size : 0);
+  gost_cipher_record_header read{};
+  if (!reader.get_u8(&read.type) || !reader.get_u8(&read.parts) || !reader.get_u32_le(&read.check) ||
+      read.parts == 0 || reader.remaining() / part_size < read.parts)
+    return false;
+  std::memset(value, 0, part_size);
+  for (std::size_t p = 0; p < read.parts; ++p) {
+    const std::uint8_t* part = nullptr;
+    reader.get_span(part_size, &part);
+    for (std::size_t i = 0; i < part_size; ++i) value[i] ^= part[i];
+  }
+  *header = read;
+  return true;
+}
 
 void gost_cipher_password_key(const char* password, std::uint8_t key[GOST_CIPHER_KEY_SIZE]) {
   std::uint8_t area[kPasswordArea];

@@ -1,10 +1,10 @@
 // The engine's known-answer self-test, run when a library context opens.
 #include <cstring>
 
+#include "base/byte_reader.h"
 #include "core/gost/cipher/gost_cipher.h"
 #include "core/gost/cipher/gost_cipher_builtin.h"
 #include "core/result_codes.h"
-#include "platform/byte_order.h"
 #include "platform/secure_wipe.h"
 
 namespace {
@@ -25,6 +25,12 @@ struct lcg {
 
 // The imitation values of `data` under the two test keys: 0, or the code of
 // the first that differs.
+std::uint32_t imito_field(const std::uint8_t value[4]) {
+  std::uint32_t field = 0;
+  ByteReader(value, 4).get_u32_le(&field);
+  return field;
+}
+
 int check_imito(gost_cipher_ctx* ctx, const gost_cipher_selftest_values& v,
                 const std::uint8_t* data, int code1, int code2) {
   std::uint8_t key[32];
@@ -32,13 +38,13 @@ int check_imito(gost_cipher_ctx* ctx, const gost_cipher_selftest_values& v,
   std::memcpy(key, v.key1, sizeof key);
   gost_cipher_op(ctx, GOST_CIPHER_LOAD_0, key);
   if (gost_cipher_process(ctx, GOST_CIPHER_IMITO, data, value, kDataSize) != GOST_CIPHER_OK ||
-      platform::load_le32(value) != v.imito1) {
+      imito_field(value) != v.imito1) {
     return code1;
   }
   std::memcpy(key, v.key2, sizeof key);
   gost_cipher_op(ctx, GOST_CIPHER_LOAD_0, key);
   if (gost_cipher_process(ctx, GOST_CIPHER_IMITO, data, value, kDataSize) != GOST_CIPHER_OK ||
-      platform::load_le32(value) != v.imito2) {
+      imito_field(value) != v.imito2) {
     return code2;
   }
   return 0;
