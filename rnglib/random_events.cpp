@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/byte_writer.h"
 #include "core/gost/hash/gost_hash.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
@@ -47,7 +48,8 @@ std::vector<std::string> fields_of(const std::string& line) {
 }
 
 void put32(gost_hash_state& state, std::uint32_t v) {
-  std::uint8_t b[4] = {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
+  std::uint8_t b[4];
+  ByteWriter(b, sizeof b).put_u32_le(v);
   gost_hash_update(b, 4, &state);
 }
 

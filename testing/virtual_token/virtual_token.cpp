@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/byte_reader.h"
+#include "base/byte_writer.h"
 #include "base/hex.h"
 #include "platform/codepage.h"
 #include "platform/device_sim.h"
@@ -59,8 +61,9 @@ bool write_exact(int fd, const std::uint8_t* buffer, std::size_t length) {
 }
 
 bool send_message(int fd, const std::uint8_t* data, std::size_t length) {
-  std::uint8_t header[2] = {static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)};
-  return write_exact(fd, header, 2) && write_exact(fd, data, length);
+  std::uint8_t header[2];
+  return ByteWriter(header, sizeof header).put_u16_be(static_cast<std::uint16_t>(length)) &&
+         write_exact(fd, header, 2) && write_exact(fd, data, length);
 }
 
 int connect_to(const std::string& host, int port, int wait_seconds) {
@@ -121,7 +124,8 @@ int main(int argc, char** argv) {
   while (true) {
     std::uint8_t header[2];
     if (!read_exact(fd, header, 2)) break;
-    std::size_t length = static_cast<std::size_t>(header[0] << 8 | header[1]);
+    std::uint16_t length = 0;
+    ByteReader(header, sizeof header).get_u16_be(&length);
     message.resize(length);
     if (length > 0 && !read_exact(fd, message.data(), length)) break;
     if (length == 1) {
