@@ -31,7 +31,6 @@ namespace {
 using signkey_test::Bytes;
 using signkey_test::fixture_key;
 using signkey_test::fixture_values;
-using signkey_test::from_hex;
 using signkey_test::read_data;
 
 class SignKeyExports : public carrier_test::SimTest {

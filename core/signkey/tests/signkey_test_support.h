@@ -15,19 +15,13 @@
 #include "base/hex.h"
 #include "core/carrier/context_carrier.h"
 #include "core/result_codes.h"
+#include "testing/test_vectors.h"
 
 namespace signkey_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
 inline std::string data_path(const std::string& name) { return std::string(SIGNKEY_TEST_DATA_DIR) + "/" + name; }
-
-// Hex text of the fixtures, which are well formed.
-inline Bytes from_hex(const std::string& text) {
-  Bytes out;
-  hex_decode(text, &out);
-  return out;
-}
 
 inline Bytes read_data(const std::string& name) {
   std::ifstream in(data_path(name), std::ios::binary);
