@@ -28,6 +28,21 @@ std::vector<std::uint8_t> from_hex(const std::string& hex) {
 
 std::string to_hex(const std::uint8_t* data, std::size_t length) { return hex_encode(data, length); }
 
+namespace {
+
+// One line of any length, with its end; false at the end of the file.
+bool read_line(std::FILE* file, std::string& line) {
+  line.clear();
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, file) != nullptr) {
+    line += buffer;
+    if (line.back() == '\n') return true;
+  }
+  return !line.empty();
+}
+
+}  // namespace
+
 std::vector<test_vector> read_test_vectors_in(const std::string& folder, const std::string& file_name) {
   const std::string path = folder + "/" + file_name;
   std::vector<test_vector> records;
@@ -42,11 +57,10 @@ std::vector<test_vector> read_test_vectors_in(const std::string& folder, const s
     if (!current.fields.empty()) records.push_back(current);
     current = test_vector{};
   };
-  char buffer[4096];
   int line_number = 0;
-  while (std::fgets(buffer, sizeof buffer, file) != nullptr) {
+  std::string line;
+  while (read_line(file, line)) {
     ++line_number;
-    std::string line(buffer);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     if (!line.empty() && line[0] == '#') continue;
     if (line.empty()) {
