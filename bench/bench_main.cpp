@@ -44,7 +44,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const auto core = by_implementation.find("core");
       if (core == by_implementation.end() || core->second.rate <= 0) continue;
       std::string line;
-      for (const char* other : {"botan", "openssl"}) {
+      for (const char* other : {"botan", "openssl", "zlib"}) {
         const auto it = by_implementation.find(other);
         if (it == by_implementation.end() || it->second.rate <= 0) continue;
         char part[64];
