@@ -1,7 +1,6 @@
 #include "core/signature/file_digest.h"
 
 #include <algorithm>
-#include <climits>
 #include <memory>
 #include <new>
 
@@ -10,16 +9,6 @@
 #include "platform/secure_wipe.h"
 
 namespace core {
-
-bool Progress::cancelled(std::int64_t done, std::int64_t total) const {
-  if (callback == nullptr) return false;
-  if (total > 2000000000) {
-    done /= 10000000;
-    total /= 10000000;
-  }
-  const auto as_int = [](std::int64_t value) { return static_cast<int>(std::min<std::int64_t>(value, INT_MAX)); };
-  return callback(argument, as_int(done), as_int(total)) == CR_ERR_CANCELLED;
-}
 
 cr_result file_digest(SignedFile& file, std::int64_t length, const Progress& progress,
                       std::uint8_t digest[32]) {

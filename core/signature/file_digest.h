@@ -5,20 +5,12 @@
 #include <cstdint>
 
 #include "core/cr_api.h"
+#include "core/progress.h"
 #include "core/signature/signed_file.h"
 
 namespace core {
 
 constexpr std::int64_t FILE_DIGEST_PIECE = 8192000;
-
-struct Progress {
-  cr_progress_callback callback = nullptr;
-  void* argument = nullptr;
-
-  // Reports `done` of `total` bytes; true when the callback cancelled (28).
-  // Totals above 2,000,000,000 are reported in units of 10,000,000 bytes.
-  bool cancelled(std::int64_t done, std::int64_t total) const;
-};
 
 // Hashes the file's first `length` bytes from its start: 0; 46 when the file
 // holds fewer; 28 when the callback cancelled; 1 without memory for the
