@@ -1,0 +1,161 @@
+#include "core/compress/lz_file.h"
+
+#include <memory>
+#include <new>
+
+#include "core/compress/lz_compress.h"
+#include "core/compress/lz_format.h"
+#include "core/compress/lz_uncompress.h"
+#include "core/files/file_helpers.h"
+#include "core/result_codes.h"
+#include "platform/file.h"
+#include "platform/file_system.h"
+#include "platform/lock.h"
+
+namespace core::lz {
+namespace {
+
+constexpr int LENGTH_FIELD = 2;
+
+// Reads up to `size` bytes; false on a read error.
+bool read_some(std::FILE* source, std::uint8_t* into, std::size_t size, std::size_t* got) {
+  *got = std::fread(into, 1, size, source);
+  return *got == size || std::ferror(source) == 0;
+}
+
+void store_length(std::uint8_t* out, int length) {
+  out[0] = static_cast<std::uint8_t>(length);
+  out[1] = static_cast<std::uint8_t>(length >> 8);
+}
+
+struct CompressWork {
+  LzCompressor compressor;
+  std::uint8_t piece[BLOCK_MAX];
+  std::uint8_t record[LENGTH_FIELD + BLOCK_OUT_MAX];
+};
+
+struct UncompressWork {
+  LzDecompressor decompressor;
+  std::uint8_t record[LENGTH_FIELD + BLOCK_INPUT_MAX];
+  std::uint8_t piece[BLOCK_MAX];
+};
+
+}  // namespace
+
+cr_result lz_compress_to(std::FILE* source, std::int64_t length, LzSink& out, const Progress& progress) {
+  std::unique_ptr<CompressWork> work(new (std::nothrow) CompressWork);
+  if (!work) return CR_ERR_NO_MEMORY;
+  if (!out.write(&FILE_MAGIC, 1)) return CR_ERR_WRITE_FILE;
+  std::int64_t done = 0;
+  for (;;) {
+    std::size_t got = 0;
+    if (!read_some(source, work->piece, BLOCK_MAX, &got)) return CR_ERR_READ_FILE;
+    if (got == 0) return CR_OK;
+    int size = BLOCK_OUT_MAX;
+    const cr_result result = lz_compress_block(work->compressor, work->piece, static_cast<int>(got),
+                                               work->record + LENGTH_FIELD, &size);
+    if (result != CR_OK) return result;
+    store_length(work->record, size);
+    if (!out.write(work->record, static_cast<std::size_t>(LENGTH_FIELD + size))) return CR_ERR_WRITE_FILE;
+    done += static_cast<std::int64_t>(got);
+    if (progress.cancelled(done, length)) return CR_ERR_CANCELLED;
+  }
+}
+
+cr_result lz_uncompress_to(std::FILE* source, std::int64_t length, LzSink& out, const Progress& progress) {
+  std::unique_ptr<UncompressWork> work(new (std::nothrow) UncompressWork);
+  if (!work) return CR_ERR_NO_MEMORY;
+  std::uint8_t* record = work->record;
+  std::size_t got = 0;
+  if (!read_some(source, record, 1, &got) || got == 0) return CR_ERR_READ_FILE;
+  if (record[0] != FILE_MAGIC) return CR_ERR_COMPRESS;
+  std::int64_t done = 0;
+  for (;;) {
+    if (!read_some(source, record, LENGTH_FIELD, &got)) return CR_ERR_READ_FILE;
+    if (got == 0) return CR_OK;
+    if (got < LENGTH_FIELD) return CR_ERR_READ_FILE;
+    const int block_length = record[0] | record[1] << 8;
+    if (block_length > BLOCK_INPUT_MAX) return CR_ERR_COMPRESS;
+    if (!read_some(source, record + LENGTH_FIELD, static_cast<std::size_t>(block_length), &got) ||
+        got < static_cast<std::size_t>(block_length)) {
+      return CR_ERR_READ_FILE;
+    }
+    int size = BLOCK_MAX;
+    if (lz_uncompress_block(work->decompressor, record + LENGTH_FIELD, block_length, work->piece, &size) != CR_OK) {
+      return CR_ERR_COMPRESS;
+    }
+    if (!out.write(work->piece, static_cast<std::size_t>(size))) return CR_ERR_WRITE_FILE;
+    done += LENGTH_FIELD + block_length;
+    if (progress.cancelled(done, length)) return CR_ERR_CANCELLED;
+  }
+}
+
+namespace {
+
+// The destination, written beside its place and moved there at the end.
+class BesideFile final : public LzSink {
+ public:
+  ~BesideFile() override { abandon(); }
+
+  bool create(const std::wstring& destination) {
+    platform::LockGuard hold(file_lock());
+    file_ = file_create_beside(destination, path_);
+    return file_ != nullptr;
+  }
+
+  bool write(const std::uint8_t* data, std::size_t size) override {
+    return std::fwrite(data, 1, size, file_) == size;
+  }
+
+  // Closes the file and renames it over the destination; 47 when either fails.
+  cr_result commit(const std::wstring& destination) {
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!closed || !platform::rename_over(path_, destination)) {
+      platform::delete_file(path_);
+      return CR_ERR_WRITE_FILE;
+    }
+    path_.clear();
+    return CR_OK;
+  }
+
+  void abandon() {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+    if (!path_.empty()) platform::delete_file(path_);
+    path_.clear();
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::wstring path_;
+};
+
+using Transform = cr_result (*)(std::FILE*, std::int64_t, LzSink&, const Progress&);
+
+cr_result file_transform(const std::wstring& source, const std::wstring& destination, const Progress& progress,
+                         Transform transform) {
+  std::FILE* in = platform::open_file(source, "rb");
+  if (in == nullptr) return CR_ERR_OPEN_FILE;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> closing(in, std::fclose);
+  const std::int64_t length = platform::file_length(in);
+  if (length < 0) return CR_ERR_LENGTH;
+  BesideFile out;
+  if (!out.create(destination)) return CR_ERR_OPEN_FILE;
+  const cr_result result = transform(in, length, out, progress);
+  if (result != CR_OK) return result;
+  return out.commit(destination);
+}
+
+}  // namespace
+
+cr_result lz_file_compress(const std::wstring& source, const std::wstring& destination, const Progress& progress) {
+  return file_transform(source, destination, progress, lz_compress_to);
+}
+
+cr_result lz_file_uncompress(const std::wstring& source, const std::wstring& destination,
+                             const Progress& progress) {
+  return file_transform(source, destination, progress, lz_uncompress_to);
+}
+
+}  // namespace core::lz
