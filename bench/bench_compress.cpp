@@ -10,13 +10,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/compress/lz_compress.h"
 #include "core/compress/lz_format.h"
-#include "core/compress/lz_uncompress.h"
+#include "core/cr_api.h"
 
 namespace {
 
@@ -47,33 +45,39 @@ const bytes& license_text() {
   return text;
 }
 
-// The core's blocks of one stream, each with its length; the one place to
-// change when the core is measured through its exports.
+// The core's blocks of one stream through the exports, each block with its
+// length, on a context of its own.
 struct CoreBlocks {
-  std::unique_ptr<core::lz::LzCompressor> compressor = std::make_unique<core::lz::LzCompressor>();
-  std::unique_ptr<core::lz::LzDecompressor> decompressor = std::make_unique<core::lz::LzDecompressor>();
+  cr_handle context = 0;
+
+  CoreBlocks() {
+    int flags = 0;
+    if (cr_init(0, "", "", "", nullptr, nullptr, &flags, &context) != 0) context = 0;
+  }
+  ~CoreBlocks() {
+    if (context != 0) cr_uninit(context);
+  }
 
   bool compress(const bytes& text, std::vector<bytes>& blocks) {
-    compressor->reset();
+    if (context == 0 || cr_start_compress(context) != 0) return false;
     blocks.clear();
     std::uint8_t out[core::lz::BLOCK_OUT_MAX];
     for (std::size_t at = 0; at < text.size(); at += core::lz::BLOCK_MAX) {
       const int n = static_cast<int>(std::min<std::size_t>(core::lz::BLOCK_MAX, text.size() - at));
       int size = sizeof out;
-      if (core::lz::lz_compress_block(*compressor, text.data() + at, n, out, &size) != 0) return false;
+      if (cr_compress_block(context, text.data() + at, n, out, &size) != 0) return false;
       blocks.emplace_back(out, out + size);
     }
     return true;
   }
 
   bool uncompress(const std::vector<bytes>& blocks, bytes& text) {
-    decompressor->reset();
+    if (context == 0 || cr_start_uncompress(context) != 0) return false;
     text.resize(blocks.size() * core::lz::BLOCK_MAX);
     std::size_t at = 0;
     for (const bytes& block : blocks) {
       int size = core::lz::BLOCK_MAX;
-      if (core::lz::lz_uncompress_block(*decompressor, block.data(), static_cast<int>(block.size()),
-                                        text.data() + at, &size) != 0) {
+      if (cr_uncompress_block(context, block.data(), static_cast<int>(block.size()), text.data() + at, &size) != 0) {
         return false;
       }
       at += static_cast<std::size_t>(size);

@@ -54,6 +54,18 @@ CR_EXPORT cr_result cr_init_buf(cr_handle context, int size);
 CR_EXPORT cr_result cr_set_gkuz(cr_handle context, int mode, const char* gk_path, const char* uz_path,
                                 const char* password);
 
+// Compression: one stream of blocks each way per context (blocks of at
+// most 8704 bytes in, compressed blocks of at most 8714 bytes back), and
+// compressed files.
+CR_EXPORT cr_result cr_start_compress(cr_handle context);
+CR_EXPORT cr_result cr_compress_block(cr_handle context, const void* input, int length, void* output, int* size);
+CR_EXPORT cr_result cr_start_uncompress(cr_handle context);
+CR_EXPORT cr_result cr_uncompress_block(cr_handle context, const void* block, int length, void* output, int* size);
+CR_EXPORT cr_result cr_file_compress(cr_handle context, const char* source, const char* destination);
+CR_EXPORT cr_result cr_file_compressW(cr_handle context, const wchar_t* source, const wchar_t* destination);
+CR_EXPORT cr_result cr_file_uncompress(cr_handle context, const char* source, const char* destination);
+CR_EXPORT cr_result cr_file_uncompressW(cr_handle context, const wchar_t* source, const wchar_t* destination);
+
 // The random generator.
 CR_EXPORT cr_result cr_init_prnd(cr_handle context, const char* state_path, int allow_external);
 CR_EXPORT cr_result cr_write_prnd(cr_handle context, const char* state_path);

@@ -29,6 +29,8 @@ void cr_context::release() {
   platform::secure_wipe(work_in, sizeof work_in);
   platform::secure_wipe(work_out, sizeof work_out);
   platform::secure_wipe_object(sbox_copy);
+  platform::secure_wipe_object(compressor);
+  platform::secure_wipe_object(decompressor);
   marker = 0;
   delete this;
 }

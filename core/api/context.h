@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/compress/lz_compress.h"
+#include "core/compress/lz_uncompress.h"
 #include "core/core_object.h"
 #include "core/cr_api.h"
 #include "core/gost/cipher/gost_cipher.h"
@@ -33,6 +35,10 @@ struct cr_context final : CoreObject {
   int data_buffer_size = CR_DATA_BUFFER_SIZE;
   std::uint8_t work_in[CR_WORK_BUFFER_SIZE] = {};
   std::uint8_t work_out[CR_WORK_BUFFER_SIZE] = {};
+  // The compressor area: one block stream each way. The compressor's hash
+  // chain heads are the 8192-byte work buffer.
+  core::lz::LzCompressor compressor;
+  core::lz::LzDecompressor decompressor;
   std::atomic<int> generator_seeded{0};
   int main_key_loaded = 0;
   int touch_memory = 0;
@@ -48,7 +54,8 @@ struct cr_context final : CoreObject {
   void use_token();
 
   // Wipes the key material (cipher context, work buffers, S-box copy, the
-  // copied password and paths) and frees the context.
+  // copied password and paths) and the compressor area, and frees the
+  // context.
   void release() override;
 };
 
