@@ -4,6 +4,7 @@
 // destination as it was and no new file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "core/api/library_state.h"
 #include "core/cr_api.h"
 #include "core/result_codes.h"
+#include "testing/progress_log.h"
 
 namespace {
 
@@ -280,17 +282,6 @@ TEST_F(Compression, MissingSourceOrDestinationFolderGives12) {
   EXPECT_EQ(cr_file_uncompress(context_, path("none").c_str(), path("back").c_str()), CR_ERR_OPEN_FILE);
   EXPECT_EQ(cr_file_compress(context_, path("plain").c_str(), path("no/packed").c_str()), CR_ERR_OPEN_FILE);
   EXPECT_EQ(names(), std::vector<std::string>{"plain"});
-}
-
-struct ProgressLog {
-  std::vector<std::pair<int, int>> calls;
-  int cancel_at = -1;  // the call that answers 28
-};
-
-int log_progress(void* user, int done, int total) {
-  auto* log = static_cast<ProgressLog*>(user);
-  log->calls.emplace_back(done, total);
-  return static_cast<int>(log->calls.size()) - 1 == log->cancel_at ? CR_ERR_CANCELLED : 0;
 }
 
 TEST_F(Compression, ProgressAfterEveryPiece) {

@@ -18,6 +18,7 @@
 #include "core/signature/signed_file.h"
 #include "core/signature/tests/signature_fixture.h"
 #include "testing/file_fault_table.h"
+#include "testing/progress_log.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -254,17 +255,6 @@ TEST_F(FileSignatures, KeyWithoutIdentifierCannotSign) {
   const Signer nameless = make_signer("", 9);
   EXPECT_EQ(cr_sign_file(0, nameless.key, file_.c_str()), CR_ERR_PARAM);
   EXPECT_EQ(read_file(file_), data_);
-}
-
-struct ProgressLog {
-  std::vector<std::pair<int, int>> calls;
-  int cancel_at = -1;  // the call that answers 28
-};
-
-int log_progress(void* user, int done, int total) {
-  auto* log = static_cast<ProgressLog*>(user);
-  log->calls.emplace_back(done, total);
-  return static_cast<int>(log->calls.size()) - 1 == log->cancel_at ? CR_ERR_CANCELLED : 0;
 }
 
 TEST_F(FileSignatures, ProgressComesAfterEveryPieceAndCancellingLeavesTheFile) {
