@@ -18,6 +18,7 @@
 #include "core/cr_api.h"
 #include "core/result_codes.h"
 #include "testing/progress_log.h"
+#include "testing/test_folder.h"
 
 namespace {
 
@@ -56,17 +57,11 @@ class Compression : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(core::library_startup());
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::absolute(std::string("compress-") + test->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
     context_ = open_context();
   }
 
   void TearDown() override {
     if (context_ != 0) cr_uninit(context_);
-    std::error_code ignored;
-    if (!HasFailure()) fs::remove_all(folder_, ignored);
   }
 
   static cr_handle open_context() {
@@ -81,12 +76,12 @@ class Compression : public ::testing::Test {
   // The names in the test's folder: nothing else may stay behind.
   std::vector<std::string> names() const {
     std::vector<std::string> out;
-    for (const auto& entry : fs::directory_iterator(folder_)) out.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder_.path())) out.push_back(entry.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
   }
 
-  fs::path folder_;
+  testing_support::TestFolder folder_{"compress"};
   cr_handle context_ = 0;
 };
 
@@ -324,9 +319,9 @@ TEST_F(Compression, CancelLeavesTheDestinationAsItWas) {
 
 TEST_F(Compression, CyrillicWidePaths) {
   // Built by hand: the test's locale may not convert wide names.
-  const std::wstring wide_plain = folder_.wstring() + L"/\u043f\u043b\u0430\u0442\u0451\u0436.txt";
-  const std::wstring wide_packed = folder_.wstring() + L"/\u0441\u0436\u0430\u0442\u043e.dat";
-  const fs::path plain = fs::u8path(folder_.u8string() + u8"/\u043f\u043b\u0430\u0442\u0451\u0436.txt");
+  const std::wstring wide_plain = folder_.wide() + L"/\u043f\u043b\u0430\u0442\u0451\u0436.txt";
+  const std::wstring wide_packed = folder_.wide() + L"/\u0441\u0436\u0430\u0442\u043e.dat";
+  const fs::path plain = fs::u8path(folder_.path().u8string() + u8"/\u043f\u043b\u0430\u0442\u0451\u0436.txt");
   const fs::path back = folder_ / "back";
   const Bytes data = sample(BLOCK + 7, 9, true);
   write_file(plain, data);
