@@ -9,8 +9,8 @@
 #include "core/files/file_helpers.h"
 #include "core/result_codes.h"
 #include "platform/file.h"
+#include "platform/file_commit.h"
 #include "platform/file_system.h"
-#include "platform/lock.h"
 
 namespace core::lz {
 namespace {
@@ -92,43 +92,14 @@ cr_result lz_uncompress_to(std::FILE* source, std::int64_t length, LzSink& out, 
 
 namespace {
 
-// The destination, written beside its place and moved there at the end.
-class BesideFile final : public LzSink {
+// The destination's new file, committed over it at the end.
+class CommitSink final : public LzSink {
  public:
-  ~BesideFile() override { abandon(); }
-
-  bool create(const std::wstring& destination) {
-    platform::LockGuard hold(file_lock());
-    file_ = file_create_beside(destination, path_);
-    return file_ != nullptr;
-  }
-
-  bool write(const std::uint8_t* data, std::size_t size) override {
-    return std::fwrite(data, 1, size, file_) == size;
-  }
-
-  // Closes the file and renames it over the destination; 47 when either fails.
-  cr_result commit(const std::wstring& destination) {
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!closed || !platform::rename_over(path_, destination)) {
-      platform::delete_file(path_);
-      return CR_ERR_WRITE_FILE;
-    }
-    path_.clear();
-    return CR_OK;
-  }
-
-  void abandon() {
-    if (file_ != nullptr) std::fclose(file_);
-    file_ = nullptr;
-    if (!path_.empty()) platform::delete_file(path_);
-    path_.clear();
-  }
+  explicit CommitSink(platform::FileCommit& file) : file_(file) {}
+  bool write(const std::uint8_t* data, std::size_t size) override { return file_.write(data, size); }
 
  private:
-  std::FILE* file_ = nullptr;
-  std::wstring path_;
+  platform::FileCommit& file_;
 };
 
 using Transform = cr_result (*)(std::FILE*, std::int64_t, LzSink&, const Progress&);
@@ -140,11 +111,15 @@ cr_result file_transform(const std::wstring& source, const std::wstring& destina
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> closing(in, std::fclose);
   const std::int64_t length = platform::file_length(in);
   if (length < 0) return CR_ERR_LENGTH;
-  BesideFile out;
-  if (!out.create(destination)) return CR_ERR_OPEN_FILE;
-  const cr_result result = transform(in, length, out, progress);
+  // Until the commit the destination is untouched; a failure abandons the
+  // new file.
+  platform::FileCommit out(platform::Contents::plain);
+  if (!file_create_beside(destination, out, {1, 0})) return CR_ERR_OPEN_FILE;
+  CommitSink sink(out);
+  const cr_result result = transform(in, length, sink, progress);
   if (result != CR_OK) return result;
-  return out.commit(destination);
+  return out.commit(destination, platform::Placing::replace) == platform::CommitResult::ok ? CR_OK
+                                                                                           : CR_ERR_WRITE_FILE;
 }
 
 }  // namespace

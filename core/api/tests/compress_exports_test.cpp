@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "core/api/library_state.h"
 #include "core/cr_api.h"
 #include "core/result_codes.h"
+#include "testing/file_fault_table.h"
 #include "testing/progress_log.h"
 #include "testing/test_folder.h"
 
@@ -315,6 +317,37 @@ TEST_F(Compression, CancelLeavesTheDestinationAsItWas) {
   log.calls.clear();
   EXPECT_EQ(cr_file_uncompress(context_, path("packed").c_str(), path("fresh").c_str()), CR_ERR_CANCELLED);
   EXPECT_EQ(names(), (std::vector<std::string>{"kept", "packed", "plain"}));
+}
+
+// Each write, the sync and the rename of the new destination failing in
+// turn: 47, the old destination as it was and no new file beside it.
+TEST_F(Compression, FailedWritesLeaveTheDestinationAsItWas) {
+  const Bytes data = sample(3 * BLOCK, 11, true);
+  write_file(path("plain"), data);
+  ASSERT_EQ(cr_file_compress(context_, path("plain").c_str(), path("packed").c_str()), CR_OK);
+  const Bytes packed = read_file(path("packed"));
+  const Bytes old_destination{'o', 'l', 'd'};
+  const struct {
+    const char* name;
+    std::function<int()> operation;
+    const Bytes& result;
+  } operations[] = {
+      {"compress", [&] { return cr_file_compress(context_, path("plain").c_str(), path("kept").c_str()); }, packed},
+      {"uncompress", [&] { return cr_file_uncompress(context_, path("packed").c_str(), path("kept").c_str()); },
+       data},
+  };
+  for (const auto& operation : operations) {
+    SCOPED_TRACE(operation.name);
+    file_faults::run_table(
+        {platform::FileStep::write, platform::FileStep::sync, platform::FileStep::rename},
+        [&] { write_file(path("kept"), old_destination); }, operation.operation,
+        [&](const file_faults::Fault& fault, int result) {
+          EXPECT_EQ(result, CR_ERR_WRITE_FILE) << file_faults::describe(fault);
+          EXPECT_EQ(read_file(path("kept")), old_destination) << file_faults::describe(fault);
+          EXPECT_EQ(names(), (std::vector<std::string>{"kept", "packed", "plain"})) << file_faults::describe(fault);
+        });
+    EXPECT_EQ(read_file(path("kept")), operation.result);
+  }
 }
 
 TEST_F(Compression, CyrillicWidePaths) {
