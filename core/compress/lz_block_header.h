@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "base/byte_reader.h"
+#include "base/byte_writer.h"
 #include "core/compress/lz_format.h"
 
 namespace core::lz {
@@ -12,15 +14,15 @@ struct BlockHeader {
   bool stored;
 };
 
+// `in` holds at least HEADER_SIZE bytes (the callers check the length).
 inline BlockHeader read_block_header(const std::uint8_t* in) {
-  const unsigned word = static_cast<unsigned>(in[0]) | static_cast<unsigned>(in[1]) << 8;
+  std::uint16_t word = 0;
+  ByteReader(in, HEADER_SIZE).get_u16_le(&word);
   return {static_cast<int>(word & 0x7FFFu), (word & STORED_BIT) != 0};
 }
 
 inline void write_block_header(std::uint8_t* out, BlockHeader header) {
-  const unsigned word = static_cast<unsigned>(header.length) | (header.stored ? STORED_BIT : 0u);
-  out[0] = static_cast<std::uint8_t>(word);
-  out[1] = static_cast<std::uint8_t>(word >> 8);
+  ByteWriter(out, HEADER_SIZE).put_u16_le(static_cast<std::uint16_t>(header.length | (header.stored ? STORED_BIT : 0u)));
 }
 
 }  // namespace core::lz

@@ -3,6 +3,8 @@
 #include <memory>
 #include <new>
 
+#include "base/byte_reader.h"
+#include "base/byte_writer.h"
 #include "core/compress/lz_compress.h"
 #include "core/compress/lz_format.h"
 #include "core/compress/lz_uncompress.h"
@@ -24,8 +26,7 @@ bool read_some(std::FILE* source, std::uint8_t* into, std::size_t size, std::siz
 }
 
 void store_length(std::uint8_t* out, int length) {
-  out[0] = static_cast<std::uint8_t>(length);
-  out[1] = static_cast<std::uint8_t>(length >> 8);
+  ByteWriter(out, LENGTH_FIELD).put_u16_le(static_cast<std::uint16_t>(length));
 }
 
 struct CompressWork {
@@ -74,7 +75,8 @@ cr_result lz_uncompress_to(std::FILE* source, std::int64_t length, LzSink& out, 
     if (!read_some(source, record, LENGTH_FIELD, &got)) return CR_ERR_READ_FILE;
     if (got == 0) return CR_OK;
     if (got < LENGTH_FIELD) return CR_ERR_READ_FILE;
-    const int block_length = record[0] | record[1] << 8;
+    std::uint16_t block_length = 0;
+    ByteReader(record, LENGTH_FIELD).get_u16_le(&block_length);
     if (block_length > BLOCK_INPUT_MAX) return CR_ERR_COMPRESS;
     if (!read_some(source, record + LENGTH_FIELD, static_cast<std::size_t>(block_length), &got) ||
         got < static_cast<std::size_t>(block_length)) {

@@ -127,7 +127,10 @@ cr_result generator_state_write_carrier(CarrierPages& carrier, const std::uint8_
   std::uint8_t state[GENERATOR_STATE_SIZE];
   std::uint32_t check = 0;
   cr_result result = generator_state_export(state, &check);
-  if (result != CR_OK) return result;
+  if (result != CR_OK) {
+    platform::secure_wipe(state, sizeof state);
+    return result;
+  }
   std::uint8_t pages[3][32];
   std::memcpy(pages[0], shared, 32);
   put_shared_fields(pages[0], state, check);
