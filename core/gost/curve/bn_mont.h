@@ -98,12 +98,29 @@ inline void bn_mont_mul_form(bn256& r, const bn256& a, const bn256& b, const bn_
   bn_select(r, 0 - borrow, t, s);
 }
 
-// With a 64-bit multiply instruction, curve A's form reduces faster through
-// the generic path (one multiply beats the add-subtract chain of
+#ifdef ZARN_EC_X64_ASM
+// The assembly product with the reduction for the modulus' shape.
+inline void bn_mont_mul_asm(bn256& r, const bn256& a, const bn256& b, const bn_modulus& mod) {
+  switch (mod.form) {
+    case BN_FORM_HIGH_ONES:
+      bn_mont_mul_high_ones_x64(r.w, a.w, b.w, mod.m.w);
+      break;
+    case BN_FORM_TOP_BIT:
+      bn_mont_mul_top_bit_x64(r.w, a.w, b.w, mod.m.w);
+      break;
+    default:
+      bn_mont_mul_x64(r.w, a.w, b.w, mod.m.w);
+      break;
+  }
+}
+#endif
+
+// With a 64-bit multiply instruction in C, curve A's form reduces faster
+// through the generic path (one multiply beats the add-subtract chain of
 // bn_mac_ones); the portable product makes the special path worth it.
 inline void bn_mont_mul(bn256& r, const bn256& a, const bn256& b, const bn_modulus& mod) {
 #ifdef ZARN_EC_X64_ASM
-  bn_mont_mul_x64(r.w, a.w, b.w, mod.m.w);
+  bn_mont_mul_asm(r, a, b, mod);
   return;
 #endif
   switch (mod.form) {
@@ -198,7 +215,7 @@ inline void bn_mont_sqr_form(bn256& r, const bn256& a, const bn_modulus& mod) {
 
 inline void bn_mont_sqr(bn256& r, const bn256& a, const bn_modulus& mod) {
 #ifdef ZARN_EC_X64_ASM
-  bn_mont_mul_x64(r.w, a.w, a.w, mod.m.w);
+  bn_mont_mul_asm(r, a, a, mod);
   return;
 #endif
   switch (mod.form) {
