@@ -31,7 +31,55 @@ bool bn_modulus_init(bn_modulus& mod, const bn256& m) {
   return true;
 }
 
+namespace {
+
+inline void sqr_times(bn256& x, int n, const bn_modulus& mod) {
+  for (int i = 0; i < n; ++i) bn_mont_sqr(x, x, mod);
+}
+
+// a^(m - 2) for m = 2^256 - c: the exponent starts with a run of at least
+// 192 ones, reached by the chain a^(2^k - 1) for k = 1, 2, 4, ..., 64 (x[j]
+// holds k = 2^j); the rest of the run by the same powers, then the few low
+// bits one by one. About 255 squarings and 16 products instead of the
+// window's 64.
+void inv_high_ones(bn256& r, const bn256& a, const bn_modulus& mod) {
+  bn256 x[7];
+  x[0] = a;
+  for (int j = 1; j < 7; ++j) {
+    x[j] = x[j - 1];
+    sqr_times(x[j], 1 << (j - 1), mod);
+    bn_mont_mul(x[j], x[j], x[j - 1], mod);
+  }
+  bn256 acc = x[6];  // 64 ones
+  sqr_times(acc, 64, mod);
+  bn_mont_mul(acc, acc, x[6], mod);  // 128
+  sqr_times(acc, 64, mod);
+  bn_mont_mul(acc, acc, x[6], mod);  // 192
+  // The rest of the run of ones in the low limb.
+  const std::uint64_t low = mod.m_minus_2.w[0];
+  int run = 0;
+  while (run < 64 && (low >> (63 - run) & 1) != 0) ++run;
+  for (int j = 5; j >= 0; --j) {
+    if ((run >> j & 1) == 0) continue;
+    sqr_times(acc, 1 << j, mod);
+    bn_mont_mul(acc, acc, x[j], mod);
+  }
+  for (int bit = 63 - run; bit >= 0; --bit) {
+    bn_mont_sqr(acc, acc, mod);
+    if ((low >> bit & 1) != 0) bn_mont_mul(acc, acc, a, mod);
+  }
+  r = acc;
+  platform::secure_wipe(x, sizeof x);
+  platform::secure_wipe(&acc, sizeof acc);
+}
+
+}  // namespace
+
 void bn_mont_inv(bn256& r, const bn256& a, const bn_modulus& mod) {
+  if (mod.form == BN_FORM_HIGH_ONES) {
+    inv_high_ones(r, a, mod);
+    return;
+  }
   // odd[i] = a^(2i+1)
   bn256 odd[8];
   bn256 a2;

@@ -215,7 +215,17 @@ inline void bn_mont_sqr_form(bn256& r, const bn256& a, const bn_modulus& mod) {
 
 inline void bn_mont_sqr(bn256& r, const bn256& a, const bn_modulus& mod) {
 #ifdef ZARN_EC_X64_ASM
-  bn_mont_mul_asm(r, a, a, mod);
+  switch (mod.form) {
+    case BN_FORM_HIGH_ONES:
+      bn_mont_sqr_high_ones_x64(r.w, a.w, mod.m.w);
+      break;
+    case BN_FORM_TOP_BIT:
+      bn_mont_sqr_top_bit_x64(r.w, a.w, mod.m.w);
+      break;
+    default:
+      bn_mont_sqr_x64(r.w, a.w, mod.m.w);
+      break;
+  }
   return;
 #endif
   switch (mod.form) {

@@ -94,6 +94,69 @@ ZARN_MONT_MUL_X64(bn_mont_mul_high_ones_x64, ZARN_MONT_REDUCE_HIGH_ONES)
 // For m = 2^255 + c with c below 2^64 (curve B's p).
 ZARN_MONT_MUL_X64(bn_mont_mul_top_bit_x64, ZARN_MONT_REDUCE_TOP_BIT)
 
+// r = a^2 / 2^256 mod m for a < m: the six cross products once, doubled,
+// plus the four squares, then four reduction steps over the 512-bit square
+// (its limbs 5..7 wait in t while the window t0..t5 = r8..r13 moves up; the
+// result goes through t too, which leaves the sanitized build its registers).
+#define ZARN_MONT_SQR_STEP_NEXT(offset)                                     \
+  "xorl %%r13d, %%r13d\n\t addq " #offset "(%[t]), %%r12\n\t adcq $0, %%r13\n\t" \
+  "movq %%r8, %%rcx\n\t imulq %c[n0](%[m]), %%rcx\n\t"
+
+#define ZARN_MONT_SQR_X64(name, reduce)                                                          \
+  inline void name(std::uint64_t r[4], const std::uint64_t a[4], const std::uint64_t* m) {     \
+    std::uint64_t t[4];                                                                         \
+    __asm__ volatile(                                                                           \
+        "movq 0(%[a]), %%rcx\n\t"                                                                \
+        "movq 8(%[a]), %%rax\n\t mulq %%rcx\n\t movq %%rax, %%r9\n\t movq %%rdx, %%r10\n\t"        \
+        "movq 16(%[a]), %%rax\n\t mulq %%rcx\n\t addq %%rax, %%r10\n\t adcq $0, %%rdx\n\t"         \
+        "movq %%rdx, %%r11\n\t"                                                                  \
+        "movq 24(%[a]), %%rax\n\t mulq %%rcx\n\t addq %%rax, %%r11\n\t adcq $0, %%rdx\n\t"         \
+        "movq %%rdx, %%r12\n\t"                                                                  \
+        "movq 8(%[a]), %%rcx\n\t"                                                                \
+        "movq 16(%[a]), %%rax\n\t mulq %%rcx\n\t addq %%rax, %%r11\n\t adcq $0, %%rdx\n\t"         \
+        "movq %%rdx, %%r14\n\t"                                                                  \
+        "movq 24(%[a]), %%rax\n\t mulq %%rcx\n\t addq %%r14, %%rax\n\t adcq $0, %%rdx\n\t"         \
+        "addq %%rax, %%r12\n\t adcq $0, %%rdx\n\t movq %%rdx, %%r13\n\t"                            \
+        "movq 16(%[a]), %%rcx\n\t"                                                               \
+        "movq 24(%[a]), %%rax\n\t mulq %%rcx\n\t addq %%rax, %%r13\n\t adcq $0, %%rdx\n\t"         \
+        "movq %%rdx, %%r14\n\t"                                                                  \
+        "xorl %%r15d, %%r15d\n\t"                                                                \
+        "addq %%r9, %%r9\n\t adcq %%r10, %%r10\n\t adcq %%r11, %%r11\n\t adcq %%r12, %%r12\n\t"     \
+        "adcq %%r13, %%r13\n\t adcq %%r14, %%r14\n\t adcq $0, %%r15\n\t"                            \
+        "movq 0(%[a]), %%rax\n\t mulq %%rax\n\t movq %%rax, %%r8\n\t movq %%rdx, %%rcx\n\t"          \
+        "movq 8(%[a]), %%rax\n\t mulq %%rax\n\t addq %%rcx, %%r9\n\t adcq %%rax, %%r10\n\t"          \
+        "adcq $0, %%rdx\n\t movq %%rdx, %%rcx\n\t"                                                 \
+        "movq 16(%[a]), %%rax\n\t mulq %%rax\n\t addq %%rcx, %%r11\n\t adcq %%rax, %%r12\n\t"        \
+        "adcq $0, %%rdx\n\t movq %%rdx, %%rcx\n\t"                                                 \
+        "movq 24(%[a]), %%rax\n\t mulq %%rax\n\t addq %%rcx, %%r13\n\t adcq %%rax, %%r14\n\t"        \
+        "adcq %%rdx, %%r15\n\t"                                                                  \
+        "movq %%r13, 0(%[t])\n\t movq %%r14, 8(%[t])\n\t movq %%r15, 16(%[t])\n\t"                       \
+        "xorl %%r13d, %%r13d\n\t"                                                                \
+        "movq %%r8, %%rcx\n\t imulq %c[n0](%[m]), %%rcx\n\t" reduce                             \
+        ZARN_MONT_SQR_STEP_NEXT(0) reduce ZARN_MONT_SQR_STEP_NEXT(8) reduce                     \
+        ZARN_MONT_SQR_STEP_NEXT(16) reduce                                                      \
+        "movq %%r8, %%rax\n\t subq 0(%[m]), %%rax\n\t"                                           \
+        "movq %%r9, %%rdx\n\t sbbq 8(%[m]), %%rdx\n\t"                                           \
+        "movq %%r10, %%rcx\n\t sbbq 16(%[m]), %%rcx\n\t"                                         \
+        "movq %%r11, %%r14\n\t sbbq 24(%[m]), %%r14\n\t"                                         \
+        "sbbq $0, %%r12\n\t"                                                                     \
+        "cmovcq %%r8, %%rax\n\t cmovcq %%r9, %%rdx\n\t cmovcq %%r10, %%rcx\n\t cmovcq %%r11, %%r14\n\t" \
+        "movq %%rax, 0(%[t])\n\t movq %%rdx, 8(%[t])\n\t movq %%rcx, 16(%[t])\n\t movq %%r14, 24(%[t])\n\t" \
+        :                                                                                       \
+        : [t] "r"(t), [a] "r"(a), [m] "r"(m), [n0] "i"(BN_MONT_N0_OFFSET)                       \
+        : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory"); \
+    r[0] = t[0];                                                                                \
+    r[1] = t[1];                                                                                \
+    r[2] = t[2];                                                                                \
+    r[3] = t[3];                                                                                \
+  }
+
+ZARN_MONT_SQR_X64(bn_mont_sqr_x64, ZARN_MONT_REDUCE_GENERIC)
+ZARN_MONT_SQR_X64(bn_mont_sqr_high_ones_x64, ZARN_MONT_REDUCE_HIGH_ONES)
+ZARN_MONT_SQR_X64(bn_mont_sqr_top_bit_x64, ZARN_MONT_REDUCE_TOP_BIT)
+
+#undef ZARN_MONT_SQR_X64
+#undef ZARN_MONT_SQR_STEP_NEXT
 #undef ZARN_MONT_MUL_X64
 #undef ZARN_MONT_PRODUCT
 #undef ZARN_MONT_SHIFT

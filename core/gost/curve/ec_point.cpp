@@ -54,6 +54,23 @@ inline void select_point(ec_jacobian& r, std::uint64_t mask, const ec_jacobian& 
   bn_select(r.z, mask, a.z, r.z);
 }
 
+// entry = row[magnitude - 1] (zero for magnitude 0), reading every entry of
+// the row: the accumulators stay in registers, apart from the table.
+inline void lookup_affine(ec_affine& entry, const ec_affine row[EC_COMB_ENTRIES], std::uint32_t magnitude) {
+  std::uint64_t acc[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  for (std::uint32_t j = 0; j < EC_COMB_ENTRIES; ++j) {
+    const std::uint64_t take = mask_equal(j + 1, magnitude);
+    for (int l = 0; l < 4; ++l) {
+      acc[l] |= row[j].x.w[l] & take;
+      acc[4 + l] |= row[j].y.w[l] & take;
+    }
+  }
+  for (int l = 0; l < 4; ++l) {
+    entry.x.w[l] = acc[l];
+    entry.y.w[l] = acc[4 + l];
+  }
+}
+
 // Width-w NAF of k: digits (odd or zero, |d| < 2^(w-1)), least significant
 // first; returns the number of digits (at most 257).
 int recode_naf(std::int8_t digits[257], const bn256& k, int w) {
@@ -427,14 +444,7 @@ void ec_mul_base(ec_jacobian& r, const bn256& k, const ec_curve& curve) {
     std::uint32_t magnitude;
     std::uint64_t negative;
     digit_parts(digits[i], &magnitude, &negative);
-    // Read every entry of the window, keep the wanted one.
-    entry.x = bn256{{0, 0, 0, 0}};
-    entry.y = bn256{{0, 0, 0, 0}};
-    for (std::uint32_t j = 0; j < EC_COMB_ENTRIES; ++j) {
-      const std::uint64_t take = mask_equal(j + 1, magnitude);
-      bn_select(entry.x, take, tables.comb[i][j].x, entry.x);
-      bn_select(entry.y, take, tables.comb[i][j].y, entry.y);
-    }
+    lookup_affine(entry, tables.comb[i], magnitude);
     cond_negate_y(entry.y, negative, curve);
     // Only the last window's addition can meet acc = entry (for k < q).
     add_affine_secret(sum, acc, entry, i == EC_COMB_WINDOWS - 1, curve);
