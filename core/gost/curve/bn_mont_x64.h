@@ -97,14 +97,16 @@ ZARN_MONT_MUL_X64(bn_mont_mul_top_bit_x64, ZARN_MONT_REDUCE_TOP_BIT)
 // r = a^2 / 2^256 mod m for a < m: the six cross products once, doubled,
 // plus the four squares, then four reduction steps over the 512-bit square
 // (its limbs 5..7 wait in t while the window t0..t5 = r8..r13 moves up; the
-// result goes through t too, which leaves the sanitized build its registers).
+// result comes out in registers, which leaves the sanitized build enough).
 #define ZARN_MONT_SQR_STEP_NEXT(offset)                                     \
   "xorl %%r13d, %%r13d\n\t addq " #offset "(%[t]), %%r12\n\t adcq $0, %%r13\n\t" \
   "movq %%r8, %%rcx\n\t imulq %c[n0](%[m]), %%rcx\n\t"
 
 #define ZARN_MONT_SQR_X64(name, reduce)                                                          \
   inline void name(std::uint64_t r[4], const std::uint64_t a[4], const std::uint64_t* m) {     \
-    std::uint64_t t[4];                                                                         \
+    std::uint64_t t[3];                                                                         \
+    std::uint64_t r0, r1, r2;                                                                   \
+    register std::uint64_t r3 __asm__("r14");                                                   \
     __asm__ volatile(                                                                           \
         "movq 0(%[a]), %%rcx\n\t"                                                                \
         "movq 8(%[a]), %%rax\n\t mulq %%rcx\n\t movq %%rax, %%r9\n\t movq %%rdx, %%r10\n\t"        \
@@ -141,14 +143,13 @@ ZARN_MONT_MUL_X64(bn_mont_mul_top_bit_x64, ZARN_MONT_REDUCE_TOP_BIT)
         "movq %%r11, %%r14\n\t sbbq 24(%[m]), %%r14\n\t"                                         \
         "sbbq $0, %%r12\n\t"                                                                     \
         "cmovcq %%r8, %%rax\n\t cmovcq %%r9, %%rdx\n\t cmovcq %%r10, %%rcx\n\t cmovcq %%r11, %%r14\n\t" \
-        "movq %%rax, 0(%[t])\n\t movq %%rdx, 8(%[t])\n\t movq %%rcx, 16(%[t])\n\t movq %%r14, 24(%[t])\n\t" \
-        :                                                                                       \
+        : "=&a"(r0), "=&d"(r1), "=&c"(r2), "=&r"(r3)                                            \
         : [t] "r"(t), [a] "r"(a), [m] "r"(m), [n0] "i"(BN_MONT_N0_OFFSET)                       \
-        : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory"); \
-    r[0] = t[0];                                                                                \
-    r[1] = t[1];                                                                                \
-    r[2] = t[2];                                                                                \
-    r[3] = t[3];                                                                                \
+        : "r8", "r9", "r10", "r11", "r12", "r13", "r15", "cc", "memory");                       \
+    r[0] = r0;                                                                                  \
+    r[1] = r1;                                                                                  \
+    r[2] = r2;                                                                                  \
+    r[3] = r3;                                                                                  \
   }
 
 ZARN_MONT_SQR_X64(bn_mont_sqr_x64, ZARN_MONT_REDUCE_GENERIC)
