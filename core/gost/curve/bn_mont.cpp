@@ -76,7 +76,9 @@ void inv_high_ones(bn256& r, const bn256& a, const bn_modulus& mod) {
 }  // namespace
 
 void bn_mont_inv(bn256& r, const bn256& a, const bn_modulus& mod) {
-  if (mod.form == BN_FORM_HIGH_ONES) {
+  const std::uint64_t ones = ~std::uint64_t{0};
+  if (mod.form == BN_FORM_HIGH_ONES &&
+      (mod.m_minus_2.w[1] & mod.m_minus_2.w[2] & mod.m_minus_2.w[3]) == ones) {
     inv_high_ones(r, a, mod);
     return;
   }
