@@ -1,7 +1,9 @@
-// What every object behind a crypto-core handle shares: the validity marker
-// and, for keys, network keys and bases, the owning library context.
+// What every object behind a crypto-core handle shares: the validity marker,
+// the count of those who hold it and, for keys, network keys and bases, the
+// owning library context.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 struct cr_context;
@@ -23,13 +25,29 @@ struct CoreObject {
 
   bool valid() const { return marker == CR_OBJECT_VALID; }
 
+  // An object lives while anyone holds it: the handle table from
+  // registration until its close (or the release of its context), and every
+  // call that found it behind its handle until that call ends. A new object
+  // starts held once, by whoever made it; the handle table takes that hold
+  // over at registration.
+  void hold() { holds_.fetch_add(1, std::memory_order_relaxed); }
+  // Lets go of one hold; the last one releases the object.
+  void let_go() {
+    if (holds_.fetch_sub(1, std::memory_order_acq_rel) == 1) release();
+  }
+
   // The context this object belongs to; null for hash objects, public keys
   // and contexts themselves. cr_uninit releases the objects of its context.
   virtual cr_context* owner() const { return nullptr; }
 
-  // Wipes the object's secrets and marker, then frees it.
+  // Wipes the object's secrets and marker, then frees it. Only the last
+  // holder calls it (through let_go), or the maker of an object that was
+  // never registered.
   virtual void release() = 0;
 
  protected:
   virtual ~CoreObject() = default;
+
+ private:
+  std::atomic<int> holds_{1};
 };

@@ -22,7 +22,7 @@ inline CarrierSettings carrier_settings_of(const cr_context& context) {
 inline ContextCarrier carrier_of(const cr_context& context) { return ContextCarrier(carrier_settings_of(context)); }
 
 // The caller's ROM-identifier buffer: optional, but when given it needs
-// its length, and room for 8 bytes (49 with 8).
+// its length, and room for 8 bytes (CR_ERR_BUFFER with 8).
 inline cr_result check_rom_buffer(const void* rom_id, int* length) {
   if (rom_id == nullptr) return CR_OK;
   if (length == nullptr) return CR_ERR_PARAM;

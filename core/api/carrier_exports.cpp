@@ -7,7 +7,6 @@
 #include "core/api/call_frame.h"
 #include "core/api/carrier_arguments.h"
 #include "core/api/context.h"
-#include "core/api/library_state.h"
 #include "core/carrier/context_carrier.h"
 #include "core/carrier/raw_pages.h"
 #include "core/cr_api.h"
@@ -28,59 +27,52 @@ core::ContextNeeds needs_carrier() {
 extern "C" {
 
 CR_EXPORT cr_result cr_read_three_tm_page(cr_handle context, void* buffer) {
-  core::BusyContext frame;
-  cr_result result = frame.take(context, CR_HANDLE_CONTEXT, needs_carrier());
-  if (result != CR_OK) return result;
-  core::ContextCarrier carrier = carrier_of(*frame.context());
+  core::CallFrame frame;
+  if (!frame.take_context(context, needs_carrier()).ok()) return frame.result();
+  core::ContextCarrier carrier = carrier_of(frame.context());
   return core::read_three_tm_page(carrier, static_cast<std::uint8_t*>(buffer));
 }
 
 CR_EXPORT cr_result cr_get_tm_number(cr_handle context, void* buffer, int* length) {
+  // Its own order: the caller's buffers before the library's state, and
+  // CR_ERR_NOT_INIT for a handle that leads to no live context.
   if (buffer == nullptr || length == nullptr) return CR_ERR_PARAM;
-  core::BusyContext frame;
-  cr_result result = frame.take(context, CR_HANDLE_CONTEXT, needs_carrier());
+  core::CallFrame frame;
+  cr_result result = frame.take_context(context, needs_carrier()).result();
   if (result == CR_ERR_HANDLE || result == CR_ERR_OBJECT) result = CR_ERR_NOT_INIT;
   if (result != CR_OK) {
     *length = 0;
     return result;
   }
-  core::ContextCarrier carrier = carrier_of(*frame.context());
+  core::ContextCarrier carrier = carrier_of(frame.context());
   return core::get_tm_number(carrier, static_cast<std::uint8_t*>(buffer), length);
 }
 
 CR_EXPORT cr_result cr_read_tm(void* buffer, int* size) {
-  core::BusyContext frame;
-  cr_result result = frame.take(core::last_context().load(), CR_HANDLE_CONTEXT, needs_carrier());
-  if (result != CR_OK) return result;
-  if (buffer == nullptr || size == nullptr) return CR_ERR_PARAM;
-  core::ContextCarrier carrier = carrier_of(*frame.context());
+  core::CallFrame frame;
+  if (!frame.take_last_context(needs_carrier()).check(buffer != nullptr && size != nullptr).ok()) return frame.result();
+  core::ContextCarrier carrier = carrier_of(frame.context());
   return core::read_tm(carrier, static_cast<std::uint8_t*>(buffer), size);
 }
 
 CR_EXPORT cr_result cr_write_tm(void* data, int size) {
-  core::BusyContext frame;
-  cr_result result = frame.take(core::last_context().load(), CR_HANDLE_CONTEXT, needs_carrier());
-  if (result != CR_OK) return result;
-  if (data == nullptr) return CR_ERR_PARAM;
-  core::ContextCarrier carrier = carrier_of(*frame.context());
+  core::CallFrame frame;
+  if (!frame.take_last_context(needs_carrier()).check(data != nullptr).ok()) return frame.result();
+  core::ContextCarrier carrier = carrier_of(frame.context());
   return core::write_tm(carrier, static_cast<std::uint8_t*>(data), size);
 }
 
 CR_EXPORT cr_result cr_read_tmkey(void* buffer, int* size) {
-  core::BusyContext frame;
-  cr_result result = frame.take(core::last_context().load(), CR_HANDLE_CONTEXT, needs_carrier());
-  if (result != CR_OK) return result;
-  if (buffer == nullptr || size == nullptr) return CR_ERR_PARAM;
-  core::ContextCarrier carrier = carrier_of(*frame.context());
+  core::CallFrame frame;
+  if (!frame.take_last_context(needs_carrier()).check(buffer != nullptr && size != nullptr).ok()) return frame.result();
+  core::ContextCarrier carrier = carrier_of(frame.context());
   return core::read_tmkey(carrier, static_cast<std::uint8_t*>(buffer), size);
 }
 
 CR_EXPORT cr_result cr_write_tmkey(const void* record, int size) {
-  core::BusyContext frame;
-  cr_result result = frame.take(core::last_context().load(), CR_HANDLE_CONTEXT, needs_carrier());
-  if (result != CR_OK) return result;
-  if (record == nullptr) return CR_ERR_PARAM;
-  core::ContextCarrier carrier = carrier_of(*frame.context());
+  core::CallFrame frame;
+  if (!frame.take_last_context(needs_carrier()).check(record != nullptr).ok()) return frame.result();
+  core::ContextCarrier carrier = carrier_of(frame.context());
   return core::write_tmkey(carrier, static_cast<const std::uint8_t*>(record), size);
 }
 

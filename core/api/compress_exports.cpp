@@ -15,10 +15,6 @@
 
 namespace {
 
-cr_result take_context(core::BusyContext& frame, cr_handle context) {
-  return frame.take(context, CR_HANDLE_CONTEXT, core::ContextNeeds{});
-}
-
 bool block_arguments_right(const void* input, int length, int length_max, const void* output, const int* size) {
   return input != nullptr && output != nullptr && size != nullptr && length >= 0 && length <= length_max;
 }
@@ -27,11 +23,9 @@ using FileOperation = cr_result (*)(const std::wstring&, const std::wstring&, co
 
 cr_result file_worker(cr_handle context, const wchar_t* source, const wchar_t* destination,
                       FileOperation operation) {
-  core::BusyContext frame;
-  const cr_result result = take_context(frame, context);
-  if (result != CR_OK) return result;
-  if (source == nullptr || destination == nullptr) return CR_ERR_PARAM;
-  const cr_context& owner = *frame.context();
+  core::CallFrame frame;
+  if (!frame.take_context(context).check(source != nullptr && destination != nullptr).ok()) return frame.result();
+  const cr_context& owner = frame.context();
   return operation(source, destination, core::Progress{owner.progress, owner.progress_argument});
 }
 
@@ -50,35 +44,31 @@ cr_result narrow_file_worker(cr_handle context, const char* source, const char* 
 extern "C" {
 
 CR_EXPORT cr_result cr_start_compress(cr_handle context) {
-  core::BusyContext frame;
-  const cr_result result = take_context(frame, context);
-  if (result == CR_OK) frame.context()->compressor.reset();
-  return result;
+  core::CallFrame frame;
+  if (frame.take_context(context).ok()) frame.context().compressor.reset();
+  return frame.result();
 }
 
 CR_EXPORT cr_result cr_start_uncompress(cr_handle context) {
-  core::BusyContext frame;
-  const cr_result result = take_context(frame, context);
-  if (result == CR_OK) frame.context()->decompressor.reset();
-  return result;
+  core::CallFrame frame;
+  if (frame.take_context(context).ok()) frame.context().decompressor.reset();
+  return frame.result();
 }
 
 CR_EXPORT cr_result cr_compress_block(cr_handle context, const void* input, int length, void* output, int* size) {
-  core::BusyContext frame;
-  const cr_result result = take_context(frame, context);
-  if (result != CR_OK) return result;
-  if (!block_arguments_right(input, length, core::lz::BLOCK_MAX, output, size)) return CR_ERR_PARAM;
-  return core::lz::lz_compress_block(frame.context()->compressor, static_cast<const std::uint8_t*>(input), length,
+  core::CallFrame frame;
+  frame.take_context(context).check(block_arguments_right(input, length, core::lz::BLOCK_MAX, output, size));
+  if (!frame.ok()) return frame.result();
+  return core::lz::lz_compress_block(frame.context().compressor, static_cast<const std::uint8_t*>(input), length,
                                      static_cast<std::uint8_t*>(output), size);
 }
 
 CR_EXPORT cr_result cr_uncompress_block(cr_handle context, const void* block, int length, void* output,
                                         int* size) {
-  core::BusyContext frame;
-  const cr_result result = take_context(frame, context);
-  if (result != CR_OK) return result;
-  if (!block_arguments_right(block, length, core::lz::BLOCK_INPUT_MAX, output, size)) return CR_ERR_PARAM;
-  return core::lz::lz_uncompress_block(frame.context()->decompressor, static_cast<const std::uint8_t*>(block),
+  core::CallFrame frame;
+  frame.take_context(context).check(block_arguments_right(block, length, core::lz::BLOCK_INPUT_MAX, output, size));
+  if (!frame.ok()) return frame.result();
+  return core::lz::lz_uncompress_block(frame.context().decompressor, static_cast<const std::uint8_t*>(block),
                                        length, static_cast<std::uint8_t*>(output), size);
 }
 

@@ -46,8 +46,8 @@ struct cr_context final : CoreObject {
   int reader_kind = 0;  // 0 none, 1..3
   cr_progress_callback progress = nullptr;
   void* progress_argument = nullptr;
-  int param_set = CR_PARAMSET_DEFAULT;  // 1..5
-  std::atomic<int> no_wait{0};  // a busy context answers 10 instead of waiting
+  std::atomic<int> param_set{CR_PARAMSET_DEFAULT};  // 1..5; cr_set_param takes no busy flag
+  std::atomic<int> no_wait{0};  // a busy context answers CR_ERR_BUSY instead of waiting
   std::atomic<int> busy{0};     // 1 while an export works on the context
 
   // Sets the token flag and counts the context among the token's users.

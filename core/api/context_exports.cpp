@@ -10,6 +10,7 @@
 #include "core/api/context.h"
 #include "core/api/handle_table.h"
 #include "core/api/library_state.h"
+#include "core/api/object_params.h"
 #include "core/api/wide_path.h"
 #include "core/carrier/context_carrier.h"
 #include "core/carrier/token.h"
@@ -214,17 +215,16 @@ CR_EXPORT cr_result cr_set_gkuz(cr_handle context, int mode, const char* gk_path
   // context that loads the key is never registered: the caller's last
   // context stays as it was, and the token stays open while any context
   // still uses it.
-  core::BusyContext frame;
-  cr_result result = frame.take(context, CR_HANDLE_CONTEXT, {});
-  if (result != CR_OK) return result;
+  core::CallFrame frame;
+  if (!frame.take_context(context).ok()) return frame.result();
   mode &= ~0x80;
   if (mode >= 5) return CR_ERR_PARAM;
 
   cr_context* temporary = nullptr;
-  result = create_context(mode, gk_path, uz_path, password, CR_PARAMSET_DEFAULT, &temporary);
+  cr_result result = create_context(mode, gk_path, uz_path, password, CR_PARAMSET_DEFAULT, &temporary);
   if (temporary == nullptr) return result;
   if (temporary->main_key_loaded) {
-    cr_context* target = frame.context();
+    cr_context* target = &frame.context();
     target->cipher = temporary->cipher;
     target->sbox_copy = temporary->sbox_copy;
     target->main_key_loaded = 1;
@@ -239,15 +239,13 @@ CR_EXPORT cr_result cr_set_gkuz(cr_handle context, int mode, const char* gk_path
 }
 
 CR_EXPORT cr_result cr_uninit(cr_handle context) {
-  core::BusyContext frame;
-  cr_result result = frame.take(context, CR_HANDLE_CONTEXT, {});
-  if (result != CR_OK) return result;
-  cr_context* object = frame.context();
+  core::CallFrame frame;
+  if (!frame.take_context(context).ok()) return frame.result();
+  cr_result result;
   {
     platform::LockGuard guard(core::table_lock());
-    result = core::handle_table().release_context(object);
+    result = core::handle_table().release_context(&frame.context());
   }
-  frame.context_released();
   cr_handle expected = context;
   core::last_context().compare_exchange_strong(expected, 0);
   core::token_close();
@@ -255,75 +253,22 @@ CR_EXPORT cr_result cr_uninit(cr_handle context) {
 }
 
 CR_EXPORT cr_result cr_set_param(cr_handle handle, int parameter, int value) {
-  if (!core::library_initialised()) return CR_ERR_NOT_INIT;
-  CoreObject* object = nullptr;
-  std::uint32_t tag = 0;
-  cr_result result = core::find_object(handle, &object, &tag);
-  if (result != CR_OK) return result;
-  if (!object->valid()) return CR_ERR_PARAM;
-  if (parameter == CR_PARAM_NOWAIT && tag == CR_HANDLE_CONTEXT) {
-    static_cast<cr_context*>(object)->no_wait.store(value);
-    return CR_OK;
-  }
-  if (parameter != CR_PARAM_PARAMSET) return CR_ERR_PARAM;
-  int set = core::param_set_from_letter(value);
-  if (set < 0) return CR_ERR_PARAM;
-  switch (tag) {
-    case CR_HANDLE_CONTEXT:
-      static_cast<cr_context*>(object)->param_set = set;
-      return CR_OK;
-    case CR_HANDLE_ELGKEY:
-      static_cast<cr_elgkey*>(object)->param_set = set;
-      return CR_OK;
-    case CR_HANDLE_PUBKEY: {
-      auto* key = static_cast<cr_pubkey*>(object);
-      key->param_set = set;
-      core::pubkey_record_stamp(key->record, value, core::today());
-      return CR_OK;
-    }
-    default:
-      return CR_ERR_PARAM;
-  }
+  core::CallFrame frame;
+  if (!frame.find(handle).alive(CR_ERR_PARAM).ok()) return frame.result();
+  return core::set_object_param(frame.object<CoreObject>(), frame.tag(), parameter, value);
 }
 
 CR_EXPORT cr_result cr_get_param(cr_handle handle, int parameter, int* value) {
-  if (!core::library_initialised()) return CR_ERR_NOT_INIT;
-  CoreObject* object = nullptr;
-  std::uint32_t tag = 0;
-  cr_result result = core::find_object(handle, &object, &tag);
-  if (result != CR_OK) return result;
-  if (!object->valid()) return CR_ERR_HANDLE;
-  if (parameter == CR_PARAM_NOWAIT && tag == CR_HANDLE_CONTEXT) {
-    if (value == nullptr) return CR_ERR_PARAM;
-    *value = static_cast<cr_context*>(object)->no_wait.load();
-    return CR_OK;
-  }
-  if (parameter != CR_PARAM_PARAMSET) return CR_ERR_HANDLE;
-  int set = 0;
-  switch (tag) {
-    case CR_HANDLE_CONTEXT:
-      set = static_cast<cr_context*>(object)->param_set;
-      break;
-    case CR_HANDLE_ELGKEY:
-      set = static_cast<cr_elgkey*>(object)->param_set;
-      break;
-    case CR_HANDLE_PUBKEY:
-      set = static_cast<cr_pubkey*>(object)->param_set;
-      break;
-    default:
-      return CR_ERR_HANDLE;
-  }
-  if (value == nullptr) return CR_ERR_PARAM;
-  *value = core::param_letter_from_set(set);
-  return CR_OK;
+  core::CallFrame frame;
+  if (!frame.find(handle).alive(CR_ERR_HANDLE).ok()) return frame.result();
+  return core::get_object_param(frame.object<CoreObject>(), frame.tag(), parameter, value);
 }
 
 CR_EXPORT cr_result cr_set_procent_callback(cr_handle context, cr_progress_callback callback, void* user) {
-  core::BusyContext frame;
-  cr_result result = frame.take(context, CR_HANDLE_CONTEXT, {});
-  if (result != CR_OK) return result;
-  frame.context()->progress = callback;
-  frame.context()->progress_argument = user;
+  core::CallFrame frame;
+  if (!frame.take_context(context).ok()) return frame.result();
+  frame.context().progress = callback;
+  frame.context().progress_argument = user;
   return CR_OK;
 }
 

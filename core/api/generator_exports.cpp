@@ -8,7 +8,6 @@
 #include "core/api/call_frame.h"
 #include "core/api/carrier_arguments.h"
 #include "core/api/context.h"
-#include "core/api/library_state.h"
 #include "core/api/wide_path.h"
 #include "core/carrier/context_carrier.h"
 #include "core/cr_api.h"
@@ -28,6 +27,12 @@ constexpr std::size_t random_library_path_max = 1023;
 
 using core::carrier_of;
 
+core::ContextNeeds generator_needed() {
+  core::ContextNeeds needs;
+  needs.generator = true;
+  return needs;
+}
+
 bool has_carrier(const cr_context& context) { return context.touch_memory || context.token; }
 
 // A state path: null stays null (the carrier), else converted.
@@ -44,38 +49,30 @@ cr_result state_path(const char* path, std::wstring& wide, const wchar_t** out) 
 extern "C" {
 
 CR_EXPORT cr_result cr_init_prnd(cr_handle context, const char* path, int allow_external) {
-  core::BusyContext frame;
-  cr_result result = frame.take(context, CR_HANDLE_CONTEXT, {});
-  if (result != CR_OK) return result;
+  core::CallFrame frame;
   std::wstring wide;
   const wchar_t* state = nullptr;
-  result = state_path(path, wide, &state);
-  if (result != CR_OK) return result;
-  core::ContextCarrier carrier = carrier_of(*frame.context());
-  return generator_init_from_state(state, allow_external != 0, has_carrier(*frame.context()) ? &carrier : nullptr);
+  if (!frame.take_context(context).ok() || !frame.check_result(state_path(path, wide, &state)).ok())
+    return frame.result();
+  core::ContextCarrier carrier = carrier_of(frame.context());
+  return generator_init_from_state(state, allow_external != 0, has_carrier(frame.context()) ? &carrier : nullptr);
 }
 
 CR_EXPORT cr_result cr_write_prnd(cr_handle context, const char* path) {
-  core::BusyContext frame;
-  core::ContextNeeds needs;
-  needs.generator = true;
-  cr_result result = frame.take(context, CR_HANDLE_CONTEXT, needs);
-  if (result != CR_OK) return result;
+  core::CallFrame frame;
   std::wstring wide;
   const wchar_t* state = nullptr;
-  result = state_path(path, wide, &state);
-  if (result != CR_OK) return result;
-  core::ContextCarrier carrier = carrier_of(*frame.context());
-  return generator_state_save(state, has_carrier(*frame.context()) ? &carrier : nullptr);
+  if (!frame.take_context(context, generator_needed()).ok() || !frame.check_result(state_path(path, wide, &state)).ok())
+    return frame.result();
+  core::ContextCarrier carrier = carrier_of(frame.context());
+  return generator_state_save(state, has_carrier(frame.context()) ? &carrier : nullptr);
 }
 
 CR_EXPORT cr_result cr_get32_random(cr_handle context, void* buffer) {
+  // The caller's buffer is checked before the library's state.
   if (buffer == nullptr) return CR_ERR_PARAM;
-  core::BusyContext frame;
-  core::ContextNeeds needs;
-  needs.generator = true;
-  cr_result result = frame.take(context, CR_HANDLE_CONTEXT, needs);
-  if (result != CR_OK) return result;
+  core::CallFrame frame;
+  if (!frame.take_context(context, generator_needed()).ok()) return frame.result();
   return generator_get32(static_cast<std::uint8_t*>(buffer));
 }
 

@@ -171,9 +171,10 @@ int HandleTable::release_context(const cr_context* context) {
         continue;
     }
     clear_entry(i);
-    if (object != context_object) object->release();
+    // The table's hold; a call that found the object still holds its own.
+    if (object != context_object) object->let_go();
   }
-  if (context_object != nullptr) context_object->release();
+  if (context_object != nullptr) context_object->let_go();
 
   if (only_one_object && first == context_object && context_object != nullptr) free_arrays();
   if (contexts != 1) return CR_ERR_NOT_INIT;

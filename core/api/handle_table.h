@@ -33,9 +33,10 @@ class HandleTable {
   // Forgets the handle; the entry is reused after the next compaction.
   bool remove(cr_handle handle);
 
-  // Releases a context with the keys, network keys and bases it owns.
-  // 0 when only the context went, 1000 + n when n owned objects went too,
-  // 39 when not exactly one context was counted.
+  // Takes a context out of the table with the keys, network keys and bases
+  // it owns, and lets go of the table's hold on each of them.
+  // CR_OK when only the context went, CR_OPEN_OBJECTS + n when n owned
+  // objects went too, CR_ERR_NOT_INIT when not exactly one context was counted.
   int release_context(const cr_context* context);
 
   std::size_t capacity() const { return capacity_; }

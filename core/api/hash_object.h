@@ -2,9 +2,10 @@
 // until its first finish or set, then finished: its digest is fixed, further
 // data is refused and finish returns the stored digest again.
 //
-// Every function returns a result code: 0, 32 (null pointer), 39 (not a
-// live object), 4 (data after finish), 3 (a digest of the wrong length),
-// 1 (no memory). An object has no lock: one object must not be used from
+// Every function returns a result code: CR_OK, CR_ERR_PARAM (null
+// pointer), CR_ERR_NOT_INIT (not a live object), CR_ERR_USER_NUMBER (data
+// after finish), CR_ERR_LENGTH (a digest of the wrong length),
+// CR_ERR_NO_MEMORY. An object has no lock: one object must not be used from
 // two threads at once.
 #pragma once
 
@@ -26,7 +27,7 @@ struct hash_object final : CoreObject {
 // Allocates an open object. On CR_ERR_NO_MEMORY *object is null.
 cr_result_code hash_object_create(hash_object** object);
 
-// Absorbs `length` bytes (0 allowed, also when finished; negative: 32).
+// Absorbs `length` bytes (0 allowed, also when finished; negative: CR_ERR_PARAM).
 cr_result_code hash_object_update(hash_object* object, const void* data, std::int32_t length);
 
 // Finishes the object if still open and copies the 32-byte digest to

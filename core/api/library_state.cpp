@@ -67,7 +67,7 @@ bool library_startup() {
   last_context();
   // The random generator's lock and keyed cipher; without them the library
   // refuses to load (on Linux, where a library cannot refuse, its exports
-  // then answer 39).
+  // then answer CR_ERR_NOT_INIT).
   if (generator_init() != CR_OK) return false;
   initialised_flag.store(1, std::memory_order_release);
   return true;

@@ -13,7 +13,8 @@ bool library_initialised();
 
 // The start-up routine: seeds the runtime's rand() from the time-stamp
 // counter, creates the locks and marks the library initialised. Returns
-// false when the library cannot be used (its exports then answer 39).
+// false when the library cannot be used (its exports then answer
+// CR_ERR_NOT_INIT).
 bool library_startup();
 
 platform::Lock& table_lock();

@@ -38,16 +38,16 @@ extern "C" {
 
 CR_EXPORT cr_result cr_gen_gk(cr_handle context, const char* password, void* image, int* size, void* rom_id,
                               int* rom_length) {
-  if (!core::library_initialised()) return CR_ERR_NOT_INIT;
+  core::CallFrame frame;
+  if (!frame.ok()) return frame.result();
   if (password == nullptr) return CR_ERR_PARAM;
   core::ContextNeeds needs;
   needs.carrier = image == nullptr;
   needs.generator = true;
   needs.main_key = true;
-  core::BusyContext frame;
-  cr_result result = frame.take(context, CR_HANDLE_CONTEXT, needs);
+  cr_result result = frame.take_context(context, needs).result();
   if (result != CR_OK) return result;
-  cr_context& ctx = *frame.context();
+  cr_context& ctx = frame.context();
 
   if (image != nullptr) {
     if (size == nullptr) return CR_ERR_PARAM;
@@ -72,25 +72,25 @@ CR_EXPORT cr_result cr_gen_gk(cr_handle context, const char* password, void* ima
 
 CR_EXPORT cr_result cr_gk_copy_tm(cr_handle context, const void* record, int length, void* rom_id,
                                   int* rom_length) {
-  if (!core::library_initialised()) return CR_ERR_NOT_INIT;
+  core::CallFrame frame;
+  if (!frame.ok()) return frame.result();
   if (record == nullptr) return CR_ERR_PARAM;
   core::ContextNeeds needs;
   needs.carrier = true;
-  core::BusyContext frame;
-  cr_result result = frame.take(context, CR_HANDLE_CONTEXT, needs);
+  cr_result result = frame.take_context(context, needs).result();
   if (result != CR_OK) return result;
   if (length != core::MAIN_KEY_RECORD_SIZE) return CR_ERR_PARAM;
-  return write_to_carrier(*frame.context(), static_cast<const std::uint8_t*>(record), rom_id, rom_length);
+  return write_to_carrier(frame.context(), static_cast<const std::uint8_t*>(record), rom_id, rom_length);
 }
 
 CR_EXPORT cr_result cr_gk_read_tm(cr_handle context, void* key, int* key_size, void* sbox, int* sbox_size,
                                   void* rom_id, int* rom_length) {
-  if (!core::library_initialised()) return CR_ERR_NOT_INIT;
+  core::CallFrame frame;
+  if (!frame.ok()) return frame.result();
   if (key == nullptr || key_size == nullptr || sbox == nullptr || sbox_size == nullptr) return CR_ERR_PARAM;
   core::ContextNeeds needs;
   needs.carrier = true;
-  core::BusyContext frame;
-  cr_result result = frame.take(context, CR_HANDLE_CONTEXT, needs);
+  cr_result result = frame.take_context(context, needs).result();
   if (result != CR_OK) return result;
   if (*key_size < core::MAIN_KEY_RECORD_SIZE || *sbox_size < core::SBOX_RECORD_SIZE) {
     *key_size = core::MAIN_KEY_RECORD_SIZE;
@@ -100,7 +100,7 @@ CR_EXPORT cr_result cr_gk_read_tm(cr_handle context, void* key, int* key_size, v
   result = check_rom_buffer(rom_id, rom_length);
   if (result != CR_OK) return result;
 
-  core::ContextCarrier carrier = carrier_of(*frame.context());
+  core::ContextCarrier carrier = carrier_of(frame.context());
   std::uint8_t key_record[core::MAIN_KEY_RECORD_SIZE];
   std::uint8_t sbox_record[core::SBOX_RECORD_SIZE];
   std::uint8_t id[8] = {};

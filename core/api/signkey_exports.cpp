@@ -8,6 +8,7 @@
 #include "core/api/call_frame.h"
 #include "core/api/carrier_arguments.h"
 #include "core/api/context.h"
+#include "core/api/key_context.h"
 #include "core/api/key_handles.h"
 #include "core/api/library_state.h"
 #include "core/api/wide_path.h"
@@ -35,12 +36,6 @@ struct GenerateCall {
   cr_handle* pubkey = nullptr;
   void* rom_id = nullptr;
   int* rom_length = nullptr;
-};
-
-// Secrets of one generation, wiped together.
-struct GenerateSecrets {
-  char password[KEY_PASSWORD_LENGTH + 1] = {};
-  std::uint8_t master_key[MASTER_KEY_SIZE] = {};
 };
 
 cr_result check_generate_arguments(const GenerateCall& call, std::wstring& path, bool* make_password) {
@@ -73,49 +68,33 @@ cr_result check_generate_arguments(const GenerateCall& call, std::wstring& path,
 }
 
 cr_result generate(const GenerateCall& call) {
-  if (!core::library_initialised()) return CR_ERR_NOT_INIT;
+  core::CallFrame frame;
   std::wstring path;
   bool make_password = false;
-  cr_result result = check_generate_arguments(call, path, &make_password);
-  if (result != CR_OK) return result;
-
+  if (frame.ok()) frame.check_result(check_generate_arguments(call, path, &make_password));
   core::ContextNeeds needs;
   needs.carrier = call.key_path == nullptr;
   needs.generator = true;
   needs.main_key = call.master_form;
-  core::BusyContext frame;
-  result = frame.take(call.context, CR_HANDLE_CONTEXT, needs);
-  if (result != CR_OK) return result;
-  cr_context& context = *frame.context();
+  if (!frame.take_context(call.context, needs).ok()) return frame.result();
 
-  GenerateSecrets secrets;
-  core::KeyGuard guard;
-  if (call.master_form) {
-    result = core::master_key_record_open(&context.cipher, static_cast<const std::uint8_t*>(call.record),
-                                          secrets.master_key);
-    guard.master_key = secrets.master_key;
-  } else if (make_password) {
-    result = core::key_password_generate(secrets.password);
-    guard.password = secrets.password;
+  cr_context& context = frame.context();
+  core::ContextCarrier carrier = core::carrier_of(context);
+  core::GenerateRequest request;
+  request.id = call.id;
+  if (call.master_form) request.master_record = static_cast<const std::uint8_t*>(call.record);
+  request.make_password = make_password;
+  request.path = call.key_path != nullptr ? &path : nullptr;
+  request.slot = call.slot;
+  core::GeneratedKey made;
+  cr_result result = core::generate_signature_key(core::key_context_of(context, carrier), request, &made);
+  if (result == CR_OK) result = core::pubkey_register(made.record, call.id, context.param_set, call.pubkey);
+  if (result == CR_OK && make_password) {
+    std::memcpy(call.password, made.password, KEY_PASSWORD_LENGTH + 1);
+    *call.password_size = KEY_PASSWORD_LENGTH;
   }
-  if (result == CR_OK) {
-    core::ContextCarrier carrier = core::carrier_of(context);
-    core::SignatureKeyTarget target;
-    target.path = call.key_path != nullptr ? &path : nullptr;
-    target.carrier = &carrier;
-    target.slot = call.slot;
-    std::uint8_t rom[8] = {};
-    std::uint8_t record[PUBLIC_KEY_RECORD_SIZE];
-    *call.pubkey = 0;
-    result = core::signature_key_store(target, guard, call.id, context.param_set, rom, record);
-    if (result == CR_OK) result = core::pubkey_register(record, call.id, context.param_set, call.pubkey);
-    if (result == CR_OK && make_password) {
-      std::memcpy(call.password, secrets.password, KEY_PASSWORD_LENGTH + 1);
-      *call.password_size = KEY_PASSWORD_LENGTH;
-    }
-    if (result == CR_OK && call.key_path == nullptr) core::give_rom_id(rom, call.rom_id, call.rom_length);
-  }
-  platform::secure_wipe_object(secrets);
+  if (result == CR_OK && call.key_path == nullptr) core::give_rom_id(made.rom_id, call.rom_id, call.rom_length);
+  platform::secure_wipe_object(made);
   return result;
 }
 
@@ -184,7 +163,8 @@ CR_EXPORT cr_result cr_gen_keypair_mk(cr_handle context, const void* mk_record, 
 }
 
 CR_EXPORT cr_result cr_gen_masterkey(cr_handle context, void* master_key, int* size) {
-  if (!core::library_initialised()) return CR_ERR_NOT_INIT;
+  core::CallFrame frame;
+  if (!frame.ok()) return frame.result();
   if (master_key == nullptr || size == nullptr) return CR_ERR_PARAM;
   if (*size < MASTER_KEY_SIZE) {
     *size = MASTER_KEY_SIZE;
@@ -192,8 +172,7 @@ CR_EXPORT cr_result cr_gen_masterkey(cr_handle context, void* master_key, int* s
   }
   core::ContextNeeds needs;
   needs.generator = true;
-  core::BusyContext frame;
-  cr_result result = frame.take(context, CR_HANDLE_CONTEXT, needs);
+  cr_result result = frame.take_context(context, needs).result();
   if (result != CR_OK) return result;
   result = generator_fill(static_cast<std::uint8_t*>(master_key), MASTER_KEY_SIZE);
   if (result == CR_OK) *size = MASTER_KEY_SIZE;
@@ -203,7 +182,8 @@ CR_EXPORT cr_result cr_gen_masterkey(cr_handle context, void* master_key, int* s
 
 CR_EXPORT cr_result cr_install_masterkey(cr_handle context, const void* master_key, int length, void* mk_record,
                                          int* size) {
-  if (!core::library_initialised()) return CR_ERR_NOT_INIT;
+  core::CallFrame frame;
+  if (!frame.ok()) return frame.result();
   if (master_key == nullptr || length != MASTER_KEY_SIZE || mk_record == nullptr || size == nullptr)
     return CR_ERR_PARAM;
   if (*size < MASTER_KEY_RECORD_SIZE) {
@@ -213,11 +193,10 @@ CR_EXPORT cr_result cr_install_masterkey(cr_handle context, const void* master_k
   core::ContextNeeds needs;
   needs.generator = true;
   needs.main_key = true;
-  core::BusyContext frame;
-  cr_result result = frame.take(context, CR_HANDLE_CONTEXT, needs);
+  cr_result result = frame.take_context(context, needs).result();
   if (result != CR_OK) return result;
   std::uint8_t record[MASTER_KEY_RECORD_SIZE] = {};
-  result = core::master_key_record_build(&frame.context()->cipher, static_cast<const std::uint8_t*>(master_key),
+  result = core::master_key_record_build(&frame.context().cipher, static_cast<const std::uint8_t*>(master_key),
                                          record);
   if (result == CR_OK) *size = MASTER_KEY_RECORD_SIZE;
   // A failed build hands out a zeroed record.
@@ -227,15 +206,15 @@ CR_EXPORT cr_result cr_install_masterkey(cr_handle context, const void* master_k
 }
 
 CR_EXPORT cr_result cr_change_elgkey(cr_handle context, void* rom_id, int* rom_length) {
-  if (!core::library_initialised()) return CR_ERR_NOT_INIT;
+  core::CallFrame frame;
+  if (!frame.ok()) return frame.result();
   cr_result result = core::check_rom_buffer(rom_id, rom_length);
   if (result != CR_OK) return result;
   core::ContextNeeds needs;
   needs.carrier = true;
-  core::BusyContext frame;
-  result = frame.take(context, CR_HANDLE_CONTEXT, needs);
+  result = frame.take_context(context, needs).result();
   if (result != CR_OK) return result;
-  core::ContextCarrier carrier = core::carrier_of(*frame.context());
+  core::ContextCarrier carrier = core::carrier_of(frame.context());
   std::uint8_t rom[8] = {};
   result = core::key_slot_activate_reserve(carrier, rom);
   if (result == CR_OK) core::give_rom_id(rom, rom_id, rom_length);

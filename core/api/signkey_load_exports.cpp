@@ -9,6 +9,7 @@
 #include "core/api/call_frame.h"
 #include "core/api/carrier_arguments.h"
 #include "core/api/context.h"
+#include "core/api/key_context.h"
 #include "core/api/key_handles.h"
 #include "core/api/library_state.h"
 #include "core/api/wide_path.h"
@@ -44,13 +45,6 @@ struct LoadCall {
   cr_handle* key = nullptr;
 };
 
-struct LoadSecrets {
-  char password[KEY_PASSWORD_LENGTH + 1] = {};
-  std::uint8_t master_key[MASTER_KEY_SIZE] = {};
-  core::LoadedKey key;
-  char id[KEY_ID_FIELD_SIZE + 1] = {};
-};
-
 cr_result check_load_arguments(const LoadCall& call, std::wstring& path) {
   if (call.key == nullptr || call.id == nullptr || call.id_size == nullptr) return CR_ERR_PARAM;
   *call.key = 0;
@@ -77,52 +71,41 @@ cr_result check_load_arguments(const LoadCall& call, std::wstring& path) {
 }
 
 cr_result load(const LoadCall& call) {
-  if (!core::library_initialised()) return CR_ERR_NOT_INIT;
+  core::CallFrame frame;
   std::wstring path;
-  cr_result result = check_load_arguments(call, path);
-  if (result != CR_OK) return result;
-
+  if (frame.ok()) frame.check_result(check_load_arguments(call, path));
   core::ContextNeeds needs;
   needs.carrier = !call.image && call.key_path == nullptr;
   needs.main_key = !call.image && call.master_form;
-  core::BusyContext frame;
-  result = frame.take(call.context, CR_HANDLE_CONTEXT, needs);
-  if (result != CR_OK) return result;
-  cr_context& context = *frame.context();
+  if (!frame.take_context(call.context, needs).ok()) return frame.result();
 
-  LoadSecrets secrets;
-  core::KeyGuard guard;
-  std::uint8_t rom[8] = {};
+  cr_context& context = frame.context();
+  core::ContextCarrier carrier = core::carrier_of(context);
+  core::LoadRequest request;
   if (call.image) {
-    core::signature_key_from_image(reinterpret_cast<const std::uint8_t*>(call.key_path), context.param_set,
-                                 &secrets.key);
+    request.image = reinterpret_cast<const std::uint8_t*>(call.key_path);
   } else {
-    if (call.master_form) {
-      result = core::master_key_record_open(&context.cipher, static_cast<const std::uint8_t*>(call.record),
-                                            secrets.master_key);
-      guard.master_key = secrets.master_key;
-    } else if (call.key_path != nullptr) {
-      std::memcpy(secrets.password, call.password, KEY_PASSWORD_LENGTH);
-      guard.password = secrets.password;
-    }
-    if (result == CR_OK && call.key_path != nullptr) {
-      result = core::signature_key_load_file(path, guard, &secrets.key);
-    } else if (result == CR_OK) {
-      core::ContextCarrier carrier = core::carrier_of(context);
-      result = core::signature_key_load_carrier(carrier, call.slot, guard, &secrets.key, rom);
-    }
+    if (call.master_form) request.master_record = static_cast<const std::uint8_t*>(call.record);
+    request.password = call.password;
+    request.path = call.key_path != nullptr ? &path : nullptr;
+    request.slot = call.slot;
+  }
+  core::LoadedKey loaded;
+  std::uint8_t rom[8] = {};
+  char id[KEY_ID_FIELD_SIZE + 1] = {};
+  cr_result result = core::load_signature_key(core::key_context_of(context, carrier), request, &loaded, rom);
+  if (result == CR_OK) {
+    core::key_id_from_field(loaded.id_field, id);
+    result = core::elgkey_register(&context, loaded.private_key, id, loaded.set, call.key);
   }
   if (result == CR_OK) {
-    core::key_id_from_field(secrets.key.id_field, secrets.id);
-    result = core::elgkey_register(&context, secrets.key.private_key, secrets.id, secrets.key.set, call.key);
-  }
-  if (result == CR_OK) {
-    int length = static_cast<int>(std::strlen(secrets.id));
-    std::memcpy(call.id, secrets.id, static_cast<std::size_t>(length) + 1);
+    int length = static_cast<int>(std::strlen(id));
+    std::memcpy(call.id, id, static_cast<std::size_t>(length) + 1);
     *call.id_size = length;
     if (!call.image && call.key_path == nullptr) core::give_rom_id(rom, call.rom_id, call.rom_length);
   }
-  platform::secure_wipe_object(secrets);
+  platform::secure_wipe_object(loaded);
+  platform::secure_wipe(id, sizeof id);
   return result;
 }
 
@@ -211,54 +194,43 @@ CR_EXPORT cr_result cr_read_skey_mk(cr_handle context, const void* mk_record, in
 }
 
 CR_EXPORT cr_result cr_elgkey_close(cr_handle, cr_handle key) {
-  core::BusyContext frame;
-  cr_result result = frame.take(key, CR_HANDLE_ELGKEY, {});
-  if (result != CR_OK) return result;
-  CoreObject* object = nullptr;
-  result = core::unregister_object(key, CR_HANDLE_ELGKEY, &object);
-  if (result != CR_OK) return result;
-  object->release();
-  return CR_OK;
+  core::CallFrame frame;
+  return frame.find(key, CR_HANDLE_ELGKEY).take().unregister().result();
 }
 
 CR_EXPORT cr_result cr_elgkey_getid(cr_handle, cr_handle key, char* buffer, int* size) {
-  core::BusyContext frame;
-  cr_result result = frame.take(key, CR_HANDLE_ELGKEY, {});
-  if (result != CR_OK) return result;
-  if (buffer == nullptr || size == nullptr) return CR_ERR_PARAM;
-  return core::give_key_id(static_cast<cr_elgkey*>(frame.object())->id, buffer, size);
+  core::CallFrame frame;
+  if (!frame.find(key, CR_HANDLE_ELGKEY).take().check(buffer != nullptr && size != nullptr).ok()) return frame.result();
+  return core::give_key_id(frame.object<cr_elgkey>().id, buffer, size);
 }
 
 CR_EXPORT cr_result cr_gen_pubkey(cr_handle, cr_handle key, cr_handle* pubkey) {
-  if (!core::library_initialised()) return CR_ERR_NOT_INIT;
-  if (pubkey == nullptr) return CR_ERR_PARAM;
+  core::CallFrame frame;
+  if (!frame.check(pubkey != nullptr).ok()) return frame.result();
   *pubkey = 0;
-  core::BusyContext frame;
-  cr_result result = frame.take(key, CR_HANDLE_ELGKEY, {});
-  if (result != CR_OK) return result;
-  const auto* private_key = static_cast<const cr_elgkey*>(frame.object());
-  return core::pubkey_from_private(private_key->key, private_key->param_set, private_key->id, pubkey);
+  if (!frame.find(key, CR_HANDLE_ELGKEY).take().ok()) return frame.result();
+  const auto& private_key = frame.object<cr_elgkey>();
+  return core::pubkey_from_private(private_key.key, private_key.param_set, private_key.id, pubkey);
 }
 
 CR_EXPORT cr_result cr_gen_onetime_keypair(cr_handle context, cr_handle* key, cr_handle* pubkey, const char* id) {
-  if (!core::library_initialised()) return CR_ERR_NOT_INIT;
+  core::CallFrame frame;
+  if (!frame.ok()) return frame.result();
   if (key == nullptr || pubkey == nullptr || id == nullptr) return CR_ERR_PARAM;
   *key = 0;
   *pubkey = 0;
   core::ContextNeeds needs;
   needs.generator = true;
-  core::BusyContext frame;
-  cr_result result = frame.take(context, CR_HANDLE_CONTEXT, needs);
+  cr_result result = frame.take_context(context, needs).result();
   if (result != CR_OK) return result;
-  cr_context& ctx = *frame.context();
+  cr_context& ctx = frame.context();
   std::uint8_t private_key[PRIVATE_KEY_SIZE];
   result = core::draw_scalar(ctx.param_set, private_key);
   if (result == CR_OK) result = core::pubkey_from_private(private_key, ctx.param_set, id, pubkey);
   if (result == CR_OK) {
     result = core::elgkey_register(&ctx, private_key, id, ctx.param_set, key);
     if (result != CR_OK) {
-      CoreObject* orphan = nullptr;
-      if (core::unregister_object(*pubkey, CR_HANDLE_PUBKEY, &orphan) == CR_OK) orphan->release();
+      cr_pkey_close(*pubkey);
       *pubkey = 0;
     }
   }

@@ -8,7 +8,7 @@
 
 namespace core {
 
-// 32 for a missing path or one longer than 2048 characters: a path is
+// CR_ERR_PARAM for a missing path or one longer than 2048 characters: a path is
 // refused, never cut.
 cr_result wide_path_from_ansi(const char* path, std::wstring& wide);
 

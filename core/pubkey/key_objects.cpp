@@ -49,3 +49,27 @@ cr_result give_key_id(const char* id, char* buffer, int* size) {
 
 
 }  // namespace core
+
+namespace core {
+
+cr_result give_pubkey_info(const cr_pubkey& key, char* id, int* id_size, void* record, int* record_size) {
+  if (id != nullptr && *id_size <= KEY_ID_FIELD_SIZE) {
+    *id_size = KEY_ID_FIELD_SIZE + 1;
+    return CR_ERR_BUFFER;
+  }
+  if (record != nullptr && *record_size < PUBLIC_KEY_RECORD_SIZE) {
+    *record_size = PUBLIC_KEY_RECORD_SIZE;
+    return CR_ERR_BUFFER;
+  }
+  if (id != nullptr) {
+    std::memcpy(id, key.id, sizeof key.id);
+    *id_size = static_cast<int>(std::strlen(key.id));
+  }
+  if (record != nullptr) {
+    std::memcpy(record, key.record, PUBLIC_KEY_RECORD_SIZE);
+    *record_size = PUBLIC_KEY_RECORD_SIZE;
+  }
+  return CR_OK;
+}
+
+}  // namespace core

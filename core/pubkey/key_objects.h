@@ -2,6 +2,7 @@
 // every new object gets its handle.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/core_object.h"
@@ -18,7 +19,7 @@ constexpr int PRIVATE_KEY_SIZE = 32;
 struct cr_pubkey final : CoreObject {
   std::uint8_t record[PUBLIC_KEY_RECORD_SIZE] = {};
   char id[KEY_ID_FIELD_SIZE + 1] = {};
-  int param_set = 2;  // 1..5
+  std::atomic<int> param_set{2};  // 1..5; cr_set_param may change it during a call
 
   void release() override;
 };
@@ -27,7 +28,7 @@ struct cr_pubkey final : CoreObject {
 struct cr_elgkey final : CoreObject {
   std::uint8_t key[PRIVATE_KEY_SIZE] = {};
   char id[KEY_ID_FIELD_SIZE + 1] = {};
-  int param_set = 2;  // 1..5
+  std::atomic<int> param_set{2};  // 1..5; cr_set_param may change it during a call
   cr_context* context = nullptr;
 
   cr_context* owner() const override { return context; }
@@ -46,5 +47,15 @@ void key_id_field(std::uint8_t out[KEY_ID_FIELD_SIZE], const char* id);
 // The identifier export's answer: 3 when empty, 49 with length + 1 when
 // the buffer is smaller, else the text with its zero and *size = length.
 cr_result give_key_id(const char* id, char* buffer, int* size);
+
+}  // namespace core
+
+namespace core {
+
+// The public-key information export's answer, for the identifier and the
+// record the caller asked for (null buffers are skipped): CR_ERR_BUFFER
+// with the size needed when a buffer is too small, else each one with its
+// length.
+cr_result give_pubkey_info(const cr_pubkey& key, char* id, int* id_size, void* record, int* record_size);
 
 }  // namespace core

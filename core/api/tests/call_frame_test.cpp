@@ -15,10 +15,10 @@
 
 namespace {
 
-using core::BusyContext;
+using core::CallFrame;
 using core::ContextNeeds;
 
-class CallFrame : public ::testing::Test {
+class CallFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(core::library_startup());
@@ -34,10 +34,6 @@ class CallFrame : public ::testing::Test {
     platform::LockGuard guard(core::table_lock());
     return core::handle_table().add(object, tag);
   }
-  static void remove(cr_handle handle) {
-    platform::LockGuard guard(core::table_lock());
-    core::handle_table().remove(handle);
-  }
   int release_context() {
     platform::LockGuard guard(core::table_lock());
     handle_ = 0;
@@ -48,43 +44,45 @@ class CallFrame : public ::testing::Test {
   cr_handle handle_ = 0;
 };
 
-TEST_F(CallFrame, TakesAndClearsTheBusyFlag) {
+TEST_F(CallFrameTest, TakesAndClearsTheBusyFlag) {
   {
-    BusyContext call;
-    ASSERT_EQ(call.take(handle_, CR_HANDLE_CONTEXT, {}), CR_OK);
-    EXPECT_EQ(call.context(), context_);
+    CallFrame call;
+    ASSERT_EQ(call.take_context(handle_).result(), CR_OK);
+    EXPECT_EQ(&call.context(), context_);
     EXPECT_EQ(context_->busy.load(), 1);
   }
   EXPECT_EQ(context_->busy.load(), 0);
 }
 
-TEST_F(CallFrame, AKeyLeadsToItsOwningContext) {
+TEST_F(CallFrameTest, AKeyLeadsToItsOwningContext) {
   cr_handle key = add(new core_test::OwnedObject(context_), CR_HANDLE_ELGKEY);
-  BusyContext call;
-  ASSERT_EQ(call.take(key, CR_HANDLE_ELGKEY, {}), CR_OK);
-  EXPECT_EQ(call.context(), context_);
+  CallFrame call;
+  ASSERT_EQ(call.find(key, CR_HANDLE_ELGKEY).take().result(), CR_OK);
+  EXPECT_EQ(&call.context(), context_);
 }
 
-TEST_F(CallFrame, HandleErrors) {
+TEST_F(CallFrameTest, HandleErrors) {
   cr_handle hash = add(new core_test::LooseObject, CR_HANDLE_HASH);
-  BusyContext call;
-  EXPECT_EQ(call.take(0, CR_HANDLE_CONTEXT, {}), CR_ERR_HANDLE);
-  EXPECT_EQ(call.take(hash, CR_HANDLE_CONTEXT, {}), CR_ERR_OBJECT);
+  auto take = [](cr_handle handle) { return CallFrame().take_context(handle).result(); };
+  EXPECT_EQ(take(0), CR_ERR_HANDLE);
+  EXPECT_EQ(take(hash), CR_ERR_OBJECT);
+  EXPECT_EQ(CallFrame().find(hash).take().result(), CR_ERR_HANDLE);  // an object of no context
   context_->marker = 0;
-  EXPECT_EQ(call.take(handle_, CR_HANDLE_CONTEXT, {}), CR_ERR_OBJECT);
+  EXPECT_EQ(take(handle_), CR_ERR_OBJECT);
   context_->marker = CR_OBJECT_VALID;
   core::set_library_initialised_for_tests(false);
-  EXPECT_EQ(call.take(handle_, CR_HANDLE_CONTEXT, {}), CR_ERR_NOT_INIT);
+  EXPECT_EQ(take(handle_), CR_ERR_NOT_INIT);
   core::set_library_initialised_for_tests(true);
-  CoreObject* object = nullptr;
-  std::uint32_t tag = 0;
-  ASSERT_EQ(core::find_object(hash, &object, &tag), CR_OK);
-  remove(hash);
-  object->release();
-  EXPECT_EQ(call.take(hash, CR_HANDLE_HASH, {}), CR_ERR_HANDLE);
+  {
+    CallFrame holder;
+    ASSERT_EQ(holder.find(hash, CR_HANDLE_HASH).unregister().result(), CR_OK);
+    EXPECT_EQ(CallFrame().find(hash).result(), CR_ERR_HANDLE);
+    // A second close of the object this frame still holds finds it gone.
+    EXPECT_EQ(holder.unregister().result(), CR_ERR_HANDLE);
+  }
 }
 
-TEST_F(CallFrame, MissingNeedsAreReportedWithTheFlagStillTaken) {
+TEST_F(CallFrameTest, MissingNeedsAreReportedWithTheFlagStillTaken) {
   struct Case {
     ContextNeeds needs;
     int touch_memory, token, seeded, main_key;
@@ -106,8 +104,8 @@ TEST_F(CallFrame, MissingNeedsAreReportedWithTheFlagStillTaken) {
     context_->main_key_loaded = c.main_key;
     core::generator_seeded().store(c.seeded != 0);
     {
-      BusyContext call;
-      EXPECT_EQ(call.take(handle_, CR_HANDLE_CONTEXT, c.needs), c.expected);
+      CallFrame call;
+      EXPECT_EQ(call.take_context(handle_, c.needs).result(), c.expected);
       EXPECT_EQ(context_->busy.load(), 1);
       EXPECT_EQ(context_->generator_seeded.load(), c.seeded);
     }
@@ -116,29 +114,23 @@ TEST_F(CallFrame, MissingNeedsAreReportedWithTheFlagStillTaken) {
   core::generator_seeded().store(false);
 }
 
-TEST_F(CallFrame, NoWaitAnswersBusyAtOnce) {
-  BusyContext first;
-  ASSERT_EQ(first.take(handle_, CR_HANDLE_CONTEXT, {}), CR_OK);
+TEST_F(CallFrameTest, NoWaitAnswersBusyAtOnce) {
+  CallFrame first;
+  ASSERT_EQ(first.take_context(handle_).result(), CR_OK);
   context_->no_wait = 1;
   std::atomic<int> result{-1};
-  std::thread([&] {
-    BusyContext second;
-    result = second.take(handle_, CR_HANDLE_CONTEXT, {});
-  }).join();
+  std::thread([&] { result = CallFrame().take_context(handle_).result(); }).join();
   EXPECT_EQ(result.load(), CR_ERR_BUSY);
   EXPECT_EQ(context_->busy.load(), 1);  // still the first call's
 }
 
-TEST_F(CallFrame, AWaitingCallRunsWhenTheFirstEnds) {
+TEST_F(CallFrameTest, AWaitingCallRunsWhenTheFirstEnds) {
   std::atomic<int> result{-1};
   std::thread waiter;
   {
-    BusyContext first;
-    ASSERT_EQ(first.take(handle_, CR_HANDLE_CONTEXT, {}), CR_OK);
-    waiter = std::thread([&] {
-      BusyContext second;
-      result = second.take(handle_, CR_HANDLE_CONTEXT, {});
-    });
+    CallFrame first;
+    ASSERT_EQ(first.take_context(handle_).result(), CR_OK);
+    waiter = std::thread([&] { result = CallFrame().take_context(handle_).result(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(result.load(), -1);
   }
@@ -147,24 +139,48 @@ TEST_F(CallFrame, AWaitingCallRunsWhenTheFirstEnds) {
   EXPECT_EQ(context_->busy.load(), 0);
 }
 
-TEST_F(CallFrame, AContextReleasedWhileAnotherCallWaitsGives34) {
+TEST_F(CallFrameTest, AContextReleasedWhileAnotherCallWaitsGives34) {
   std::atomic<int> result{-1};
   std::thread waiter;
   {
-    BusyContext owner;
-    ASSERT_EQ(owner.take(handle_, CR_HANDLE_CONTEXT, {}), CR_OK);
-    waiter = std::thread([&] {
-      BusyContext second;
-      result = second.take(handle_, CR_HANDLE_CONTEXT, {});
-    });
+    CallFrame owner;
+    ASSERT_EQ(owner.take_context(handle_).result(), CR_OK);
+    waiter = std::thread([&] { result = CallFrame().take_context(handle_).result(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    // What cr_uninit does while holding the flag: the context is gone
-    // before the flag would be cleared.
+    // What cr_uninit does while holding the flag: the context leaves the
+    // table, and is freed when the last call holding it ends.
     EXPECT_EQ(release_context(), CR_OK);
-    owner.context_released();
   }
   waiter.join();
   EXPECT_EQ(result.load(), CR_ERR_OBJECT);
+}
+
+TEST_F(CallFrameTest, AnObjectFoundStaysUntilTheCallEnds) {
+  int released = 0;
+  cr_handle key = add(new core_test::OwnedObject(context_, &released), CR_HANDLE_ELGKEY);
+  {
+    CallFrame call;
+    ASSERT_EQ(call.find(key, CR_HANDLE_ELGKEY).result(), CR_OK);
+    // Another thread's cr_uninit between this call's look-up and its use.
+    EXPECT_EQ(release_context(), CR_OPEN_OBJECTS + 1);
+    EXPECT_EQ(released, 0);
+    EXPECT_EQ(call.take().result(), CR_ERR_OBJECT);
+  }
+  EXPECT_EQ(released, 1);
+}
+
+TEST_F(CallFrameTest, ChecksRunInTheOrderGivenAndStopAtTheFirstFailure) {
+  cr_handle hash = add(new core_test::LooseObject, CR_HANDLE_HASH);
+  EXPECT_EQ(CallFrame().find(hash).check(false).expect(CR_HANDLE_CONTEXT).result(), CR_ERR_PARAM);
+  EXPECT_EQ(CallFrame().find(hash).expect(CR_HANDLE_CONTEXT).check(false).result(), CR_ERR_OBJECT);
+  EXPECT_EQ(CallFrame().find(hash).expect(CR_HANDLE_CONTEXT, CR_ERR_NOT_INIT).result(), CR_ERR_NOT_INIT);
+  int size = 31;
+  EXPECT_EQ(CallFrame().check(true).room(&size, 32).check(false).result(), CR_ERR_BUFFER);
+  EXPECT_EQ(size, 32);
+  core::set_library_initialised_for_tests(false);
+  EXPECT_EQ(CallFrame().check(false).find(0).result(), CR_ERR_NOT_INIT);
+  core::set_library_initialised_for_tests(true);
+  EXPECT_EQ(CallFrame().find(hash).unregister().result(), CR_OK);
 }
 
 }  // namespace

@@ -48,10 +48,10 @@ class BaseEdit : public BaseTest {
     return result;
   }
   Bytes work_copy(cr_handle base) {
-    cr_pkbase* object = nullptr;
-    EXPECT_EQ(core::find_typed(base, CR_HANDLE_PKBASE, &object), CR_OK);
-    if (object == nullptr) return Bytes{};
-    std::wstring name = object->work_path;
+    core::CallFrame frame;
+    EXPECT_EQ(frame.find(base, CR_HANDLE_PKBASE).result(), CR_OK);
+    if (!frame.ok()) return Bytes{};
+    std::wstring name = frame.object<cr_pkbase>().work_path;
 #ifndef _WIN32
     std::replace(name.begin(), name.end(), L'\\', L'/');
 #endif

@@ -182,11 +182,13 @@ TEST_F(BaseScan, DamagedRecordGives40AndTheWalkGoesOn) {
     EXPECT_EQ(cr_pkbase_find(base, "damaged", nullptr, nullptr, &key), CR_ERR_LOAD_KEY);
     EXPECT_EQ(key, 0);
     // Signature checks read the record themselves.
-    cr_pkbase* object = nullptr;
-    ASSERT_EQ(core::find_typed(base, CR_HANDLE_PKBASE, &object), CR_OK);
-    std::uint8_t record[256];
-    EXPECT_EQ(core::pkbase_find_record(*object, "damaged", record, nullptr), CR_OK);
-    EXPECT_EQ(std::memcmp(record, damaged.data(), 256), 0);
+    {
+      core::CallFrame frame;
+      ASSERT_EQ(frame.find(base, CR_HANDLE_PKBASE).result(), CR_OK);
+      std::uint8_t record[256];
+      EXPECT_EQ(core::pkbase_find_record(frame.object<cr_pkbase>(), "damaged", record, nullptr), CR_OK);
+      EXPECT_EQ(std::memcmp(record, damaged.data(), 256), 0);
+    }
     cr_pkbase_close(base);
   }
 }
@@ -295,12 +297,12 @@ TEST_F(BaseScan, FindRecordWorksUnderTheContextsBusyFlag) {
   append(bytes, entry(2, "other", 576));
   cr_handle base = open(Source::memory, bytes, 576);
   ASSERT_EQ(cr_set_param(context_, CR_PARAM_NOWAIT, 1), CR_OK);
-  core::BusyContext frame;
-  ASSERT_EQ(frame.take(context_, CR_HANDLE_CONTEXT, {}), CR_OK);
+  core::CallFrame frame;
+  ASSERT_EQ(frame.take_context(context_).result(), CR_OK);
   cr_handle key = 0;
   EXPECT_EQ(cr_pkbase_find(base, "other", nullptr, nullptr, &key), CR_ERR_BUSY);  // the exports take the flag
-  cr_pkbase* object = nullptr;
-  ASSERT_EQ(core::find_typed(base, CR_HANDLE_PKBASE, &object), CR_OK);
+  ASSERT_EQ(frame.find(base, CR_HANDLE_PKBASE).result(), CR_OK);
+  cr_pkbase* object = &frame.object<cr_pkbase>(1);
   std::uint8_t record[256];
   Bytes extra(576);
   ASSERT_EQ(core::pkbase_find_record(*object, "other", record, extra.data()), CR_OK);

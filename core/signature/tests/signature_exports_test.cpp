@@ -154,8 +154,8 @@ TEST_F(BufferSignatures, SigningExportsRefuseInTheirOrder) {
 TEST_F(BufferSignatures, BusyContextWithNoWaitAnswers10) {
   const Signer signer = make_signer("busy", 4);
   ASSERT_EQ(cr_set_param(context_, CR_PARAM_NOWAIT, 1), CR_OK);
-  core::BusyContext holder;
-  ASSERT_EQ(holder.take(context_, CR_HANDLE_CONTEXT, core::ContextNeeds{}), CR_OK);
+  core::CallFrame holder;
+  ASSERT_EQ(holder.take_context(context_).result(), CR_OK);
   const std::uint8_t data[4] = {1, 2, 3, 4};
   std::uint8_t signature[64];
   int size = 64;
