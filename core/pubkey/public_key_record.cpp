@@ -117,4 +117,17 @@ cr_result pubkey_record_from_private(const std::uint8_t private_key[32], int set
   return result;
 }
 
+cr_result private_key_check(const std::uint8_t private_key[32], int set) {
+  alignas(16) std::uint8_t workspace_buffer[EC_WORKSPACE_MIN_SIZE];
+  ec_workspace* workspace = ec_workspace_init(workspace_buffer, sizeof workspace_buffer);
+  std::uint8_t reduced[EC_NUMBER_SIZE];
+  int ec = ec_params_select(set, workspace);
+  if (ec == EC_OK) ec = bn_load_mod_order(reduced, sizeof reduced, private_key, workspace);
+  std::uint8_t bits = 0;
+  for (std::uint8_t byte : reduced) bits |= byte;
+  platform::secure_wipe(reduced, sizeof reduced);
+  ec_workspace_release(workspace);
+  return ec == EC_OK && bits != 0 ? CR_OK : CR_ERR_NO_MEMORY;
+}
+
 }  // namespace core

@@ -59,4 +59,9 @@ cr_result pubkey_record_read(const std::uint8_t record[PUBLIC_KEY_RECORD_SIZE], 
 cr_result pubkey_record_from_private(const std::uint8_t private_key[32], int set,
                                      std::uint8_t record[PUBLIC_KEY_RECORD_SIZE]);
 
+// A private key that has a public key in parameter set `set`: CR_OK, or
+// CR_ERR_NO_MEMORY (as pubkey_record_from_private answers) when it is 0
+// modulo q, which would sign with a zero scalar.
+cr_result private_key_check(const std::uint8_t private_key[32], int set);
+
 }  // namespace core

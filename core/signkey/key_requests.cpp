@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/pubkey/public_key_record.h"
 #include "core/result_codes.h"
 #include "core/signkey/master_key_record.h"
 #include "platform/secure_wipe.h"
@@ -65,6 +66,9 @@ cr_result load_signature_key(const KeyContext& context, const LoadRequest& reque
       result = signature_key_load_carrier(*context.carrier, request.slot, guard, out, rom_id);
     }
   }
+  // A key of 0 modulo q would sign with a zero scalar: refused as
+  // cr_gen_pubkey refuses it.
+  if (result == CR_OK) result = private_key_check(out->private_key, out->set);
   return result;
 }
 

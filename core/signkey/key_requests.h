@@ -49,8 +49,9 @@ struct LoadRequest {
   int slot = 0;
 };
 
-// CR_ERR_MASTER_KEY for a master-key record that does not open, then the
-// file's or carrier's codes. The carrier's ROM identifier goes to rom_id.
+// CR_ERR_MASTER_KEY for a master-key record that does not open, the
+// file's or carrier's codes, and CR_ERR_NO_MEMORY for a key of 0 modulo q,
+// which has no public key. The carrier's ROM identifier goes to rom_id.
 cr_result load_signature_key(const KeyContext& context, const LoadRequest& request, LoadedKey* out,
                            std::uint8_t rom_id[8]);
 

@@ -262,6 +262,63 @@ TEST_F(SignKeyExports, KeyStoredWithoutProtectionIsItsOwnImage) {
   EXPECT_EQ(public_of(key), generated);
 }
 
+// A key image whose value is 0 modulo q would sign with a zero scalar: it
+// is refused at load, with the code cr_gen_pubkey gives for it; a value one
+// above q is the key 1 and loads. The orders are RFC 4357's (no multiple of
+// q above q itself fits in 32 bytes on these curves).
+TEST_F(SignKeyExports, KeyImagesOfZeroModuloQAreRefused) {
+  struct Set {
+    char letter;
+    const char* q;  // big-endian hex
+  };
+  const char* const q_a = "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF6C611070995AD10045841B09B761B893";
+  const char* const q_b = "800000000000000000000000000000015F700CFFF1A624E5E497161BCC8A198F";
+  const char* const q_c = "9B9F605F5A858107AB1EC85E6B41C8AA582CA3511EDDFB74F02F3A6598980BB9";
+  const Set sets[] = {{'A', q_a}, {'B', q_b}, {'C', q_c}, {'X', q_a}, {'Y', q_c}};
+  cr_handle context = open(0);
+  for (const Set& set : sets) {
+    SCOPED_TRACE(set.letter);
+    ASSERT_EQ(cr_set_param(context, CR_PARAM_PARAMSET, set.letter), CR_OK);
+    Bytes q(32);
+    for (int i = 0; i < 32; ++i) {
+      q[31 - i] = static_cast<std::uint8_t>(std::stoi(std::string(set.q + 2 * i, 2), nullptr, 16));
+    }
+    Bytes q_plus_one = q;
+    for (std::size_t i = 0; i < 32 && ++q_plus_one[i] == 0; ++i) {
+    }
+    struct Case {
+      Bytes value;
+      cr_result expected;
+    };
+    for (const Case& c : {Case{q, CR_ERR_NO_MEMORY}, Case{Bytes(32, 0), CR_ERR_NO_MEMORY}, Case{q_plus_one, CR_OK}}) {
+      Bytes image = c.value;
+      const char name[] = "ZERO";
+      image.insert(image.end(), name, name + 4);
+      image.resize(64, 0);
+      char id[40];
+      int id_size = sizeof id;
+      cr_handle key = 0;
+      EXPECT_EQ(cr_load_elgkey_ext(context, nullptr, 0, reinterpret_cast<const char*>(image.data()), -1, nullptr,
+                                   nullptr, id, &id_size, 0, &key),
+                c.expected);
+      if (c.expected != CR_OK) {
+        EXPECT_EQ(key, 0);
+        continue;
+      }
+      // The key 1 has a public key and signs.
+      cr_handle pubkey = 0;
+      ASSERT_EQ(cr_gen_pubkey(0, key, &pubkey), CR_OK);
+      const std::uint8_t data[3] = {1, 2, 3};
+      std::uint8_t signature[64];
+      int size = sizeof signature;
+      EXPECT_EQ(cr_sign_buf(0, key, data, 3, signature, &size), CR_OK);
+      EXPECT_EQ(cr_check_buf(context, pubkey, data, 3, signature, 64), CR_OK);
+      cr_pkey_close(pubkey);
+      EXPECT_EQ(cr_elgkey_close(0, key), CR_OK);
+    }
+  }
+}
+
 TEST_F(SignKeyExports, FileFormsAndFixtures) {
   cr_handle context = open(0);
   const std::string password = fixture_values()["password"];
