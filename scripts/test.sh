@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite: installs what is missing, builds linux-asan, win64
-# and win32, runs the native tests, the constant-time check under Valgrind
-# and the Windows tests under Wine.
+# and win32 (and the race tests under ThreadSanitizer), runs the native
+# tests, the constant-time check under Valgrind, the race tests and the
+# Windows tests under Wine.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +21,10 @@ echo "=== build linux (constant-time check)"
 cmake --preset linux >/dev/null || exit 1
 cmake --build --preset linux -j "$jobs" --target ec_constant_time_check || exit 1
 
+echo "=== build the race tests under ThreadSanitizer"
+cmake --preset linux-tsan >/dev/null || exit 1
+cmake --build --preset linux-tsan -j "$jobs" --target core_race_test || exit 1
+
 echo "=== build fuzz targets"
 cmake --preset fuzz >/dev/null || exit 1
 cmake --build --preset fuzz -j "$jobs" --target fuzz_targets || exit 1
@@ -34,6 +39,10 @@ ctest --preset linux-asan -j "$jobs" 2>&1 | tee "$logs/linux-asan.txt"
 
 echo "=== constant-time check (linux, label ct)"
 ctest --preset linux -L ct 2>&1 | tee "$logs/linux-ct.txt"
+[ "${PIPESTATUS[0]}" = 0 ] || status=1
+
+echo "=== race tests (linux-tsan)"
+ctest --preset linux-tsan -j "$jobs" 2>&1 | tee "$logs/linux-tsan.txt"
 [ "${PIPESTATUS[0]}" = 0 ] || status=1
 
 echo "=== Windows tests under Wine (win64)"
@@ -56,7 +65,7 @@ unset DISPLAY
 scripts/fuzz-smoke.sh || status=1
 
 passed=0 failed=0
-for log in "$logs"/linux-asan.txt "$logs"/linux-ct.txt "$logs"/win64.txt; do
+for log in "$logs"/linux-asan.txt "$logs"/linux-ct.txt "$logs"/linux-tsan.txt "$logs"/win64.txt; do
   line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
   [ -n "$line" ] || { status=1; continue; }
   total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
