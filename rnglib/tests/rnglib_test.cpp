@@ -18,6 +18,7 @@
 #else
 #include <fcntl.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -248,15 +249,30 @@ int call_in_child(GetRandomNumbersFn get, bool with_terminal, const std::string&
   }
   if (with_terminal) {
     close(slave);
+    // Keys typed before the library has put the terminal into raw mode
+    // would meet the line discipline instead: wait for it, as a user would
+    // wait for the prompt.
+    termios mode{};
+    for (int i = 0; i < 10000; ++i) {
+      if (tcgetattr(master, &mode) == 0 && (mode.c_lflag & ICANON) == 0) break;
+      usleep(1000);
+    }
     for (char key : keys) {
       usleep(2000);  // keys one by one, as typed
       if (write(master, &key, 1) != 1) break;
     }
   }
+  // A child that still waits for keys after 60 s has hung: the test fails
+  // instead of waiting for ever.
   int status = 0;
-  waitpid(child, &status, 0);
+  pid_t done = 0;
+  for (int i = 0; i < 6000 && (done = waitpid(child, &status, WNOHANG)) == 0; ++i) usleep(10000);
+  if (done == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
   if (master >= 0) close(master);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return done != 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace
