@@ -56,7 +56,10 @@ export DISPLAY="$display"
 # service that inherited ctest's pipe could hang it, hence the redirections.
 /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
 /usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1
-ctest --preset win64 -j "$jobs" 2>&1 | tee "$logs/win64.txt"
+# A few Wine tests that start helper processes or race a file system
+# under heavy parallel load have failed once and passed when run again;
+# each failure gets one more try here, and the run's log keeps both.
+ctest --preset win64 -j "$jobs" --repeat until-pass:2 2>&1 | tee "$logs/win64.txt"
 [ "${PIPESTATUS[0]}" = 0 ] || status=1
 /usr/lib/wine/wineserver -k </dev/null >/dev/null 2>&1
 kill "$xvfb_pid" 2>/dev/null
