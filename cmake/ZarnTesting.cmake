@@ -17,14 +17,19 @@ if(CMAKE_CROSSCOMPILING AND WIN32)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run.sh)
 endif()
 
-# zarn_add_gtest(<name> SOURCES ... [LIBS ...] [LABELS ...])
+# zarn_add_gtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [WINDOWS_REGISTRY])
+# WINDOWS_REGISTRY: the tests write the registry, which all Wine tests of a
+# build tree share; they then run one at a time under a ctest resource lock.
 function(zarn_add_gtest name)
-  cmake_parse_arguments(arg "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(arg "WINDOWS_REGISTRY" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} zarn_testing GTest::gtest_main)
   set(properties TIMEOUT 300)
   if(arg_LABELS)
     list(APPEND properties LABELS "${arg_LABELS}")
+  endif()
+  if(arg_WINDOWS_REGISTRY AND WIN32)
+    list(APPEND properties RESOURCE_LOCK windows_registry)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

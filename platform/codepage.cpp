@@ -132,4 +132,18 @@ bool ansi_to_wide(const char* text, std::wstring& out, std::size_t max_chars) {
 #endif
 }
 
+std::string wide_to_ansi(const std::wstring& text) {
+#ifdef _WIN32
+  if (text.empty()) return std::string();
+  const int needed =
+      WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  if (needed <= 0) return std::string();
+  std::string out(static_cast<std::size_t>(needed), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &out[0], needed, nullptr, nullptr);
+  return out;
+#else
+  return from_wide(text, CodePage::cp1251);
+#endif
+}
+
 }  // namespace platform

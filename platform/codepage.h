@@ -18,6 +18,9 @@ std::string from_wide(const std::wstring& text, CodePage page);
 // Returns false, leaving `out` empty, when the text exceeds max_chars.
 bool ansi_to_wide(const char* text, std::wstring& out, std::size_t max_chars);
 
+// The reverse: a text in the ANSI code page, characters it lacks as '?'.
+std::string wide_to_ansi(const std::wstring& text);
+
 namespace detail {
 extern const char16_t cp1251_upper[128];
 extern const char16_t cp866_upper[128];

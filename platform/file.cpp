@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/codepage.h"
+#include "platform/drives.h"
 #include "platform/file_faults.h"
 
 #ifdef _WIN32
@@ -55,9 +56,7 @@ std::FILE* open_file(const std::wstring& path, const char* mode) {
   if (path.empty() || mode == nullptr) return nullptr;
   const int flags = open_flags(mode);
   if (flags < 0) return nullptr;
-  std::string native = from_wide(path, CodePage::utf8);
-  for (char& c : native)
-    if (c == '\\') c = '/';
+  const std::string native = native_path(path);
   // Without O_NONBLOCK opening a FIFO waits for its other end, for ever.
   const int fd = open(native.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;

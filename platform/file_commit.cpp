@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/codepage.h"
+#include "platform/drives.h"
 #include "platform/file.h"
 #include "platform/file_faults.h"
 #include "platform/file_system.h"
@@ -34,9 +35,7 @@ bool sync_file(std::FILE* file) {
 // folder, and by now the new file stands either way.
 void sync_folder_of(const std::wstring& path) {
 #ifndef _WIN32
-  std::string native = from_wide(path, CodePage::utf8);
-  for (char& c : native)
-    if (c == '\\') c = '/';
+  const std::string native = native_path(path);
   const std::size_t slash = native.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

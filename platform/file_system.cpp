@@ -1,6 +1,7 @@
 #include "platform/file_system.h"
 
 #include "platform/codepage.h"
+#include "platform/drives.h"
 #include "platform/file_faults.h"
 
 #ifdef _WIN32
@@ -56,6 +57,13 @@ bool rename_no_replace(const std::wstring& from, const std::wstring& to) {
 
 bool delete_file(const std::wstring& path) { return DeleteFileW(path.c_str()) != 0; }
 
+bool clear_read_only(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return true;
+  return SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 std::wstring environment(const char* name) {
   std::wstring wide_name;
   ansi_to_wide(name, wide_name, 256);
@@ -80,12 +88,7 @@ static std::int64_t file_tell(std::FILE* file) { return _ftelli64(file); }
 #else
 
 namespace {
-std::string native(const std::wstring& path) {
-  std::string out = from_wide(path, CodePage::utf8);
-  for (char& c : out)
-    if (c == '\\') c = '/';
-  return out;
-}
+std::string native(const std::wstring& path) { return native_path(path); }
 }  // namespace
 
 bool path_exists(const std::wstring& path) {
@@ -116,6 +119,14 @@ bool rename_no_replace(const std::wstring& from, const std::wstring& to) {
 }
 
 bool delete_file(const std::wstring& path) { return unlink(native(path).c_str()) == 0; }
+
+bool clear_read_only(const std::wstring& path) {
+  struct stat info;
+  const std::string file = native(path);
+  if (stat(file.c_str(), &info) != 0) return false;
+  if ((info.st_mode & S_IWUSR) != 0) return true;
+  return chmod(file.c_str(), (info.st_mode & 07777) | S_IWUSR) == 0;
+}
 
 std::wstring environment(const char* name) {
   const char* value = std::getenv(name);

@@ -27,6 +27,10 @@ bool rename_no_replace(const std::wstring& from, const std::wstring& to);
 
 bool delete_file(const std::wstring& path);
 
+// Makes a read-only file writable (on Linux: gives its owner the write
+// permission); false when the file cannot be examined or changed.
+bool clear_read_only(const std::wstring& path);
+
 // The value of an environment variable; empty when unset.
 std::wstring environment(const char* name);
 

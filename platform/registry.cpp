@@ -29,13 +29,7 @@ HKEY root_key(RegistryRoot root) { return root == RegistryRoot::current_user ? H
 
 REGSAM view_flags(RegistryView view) { return view == RegistryView::registry32 ? KEY_WOW64_32KEY : 0; }
 
-}  // namespace
-
-bool registry_read(RegistryRoot root, const std::wstring& key, const std::wstring& name, RegistryValue& value,
-                   RegistryView view) {
-  HKEY handle = nullptr;
-  if (RegOpenKeyExW(root_key(root), key.c_str(), 0, KEY_QUERY_VALUE | view_flags(view), &handle) != ERROR_SUCCESS)
-    return false;
+bool query_value(HKEY handle, const std::wstring& name, RegistryValue& value) {
   bool ok = false;
   DWORD type = 0;
   DWORD size = 0;
@@ -58,6 +52,17 @@ bool registry_read(RegistryRoot root, const std::wstring& key, const std::wstrin
     }
     break;
   }
+  return ok;
+}
+
+}  // namespace
+
+bool registry_read(RegistryRoot root, const std::wstring& key, const std::wstring& name, RegistryValue& value,
+                   RegistryView view) {
+  HKEY handle = nullptr;
+  if (RegOpenKeyExW(root_key(root), key.c_str(), 0, KEY_QUERY_VALUE | view_flags(view), &handle) != ERROR_SUCCESS)
+    return false;
+  const bool ok = query_value(handle, name, value);
   RegCloseKey(handle);
   return ok;
 }
@@ -73,6 +78,36 @@ bool registry_write(RegistryRoot root, const std::wstring& key, const std::wstri
                                static_cast<DWORD>(value.data.size()));
   RegCloseKey(handle);
   return status == ERROR_SUCCESS;
+}
+
+std::unique_ptr<RegistryKey> RegistryKey::open(RegistryRoot root, const std::wstring& path, RegistryView view) {
+  HKEY handle = nullptr;
+  if (RegOpenKeyExW(root_key(root), path.c_str(), 0, KEY_READ | view_flags(view), &handle) != ERROR_SUCCESS)
+    return nullptr;
+  return std::unique_ptr<RegistryKey>(new RegistryKey(root, path, view, handle));
+}
+
+std::unique_ptr<RegistryKey> RegistryKey::create(RegistryRoot root, const std::wstring& path, RegistryView view,
+                                                 std::uint32_t* error) {
+  HKEY handle = nullptr;
+  const LONG status = RegCreateKeyExW(root_key(root), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                      KEY_ALL_ACCESS | view_flags(view), nullptr, &handle, nullptr);
+  if (error != nullptr) *error = static_cast<std::uint32_t>(status);
+  if (status != ERROR_SUCCESS) return nullptr;
+  return std::unique_ptr<RegistryKey>(new RegistryKey(root, path, view, handle));
+}
+
+RegistryKey::~RegistryKey() { RegCloseKey(static_cast<HKEY>(handle_)); }
+
+bool RegistryKey::read(const std::wstring& name, RegistryValue& value) const {
+  return query_value(static_cast<HKEY>(handle_), name, value);
+}
+
+std::uint32_t RegistryKey::write(const std::wstring& name, const RegistryValue& value) {
+  if (value.data.size() > 0xFFFFFFFFu) return ERROR_INVALID_PARAMETER;
+  return static_cast<std::uint32_t>(RegSetValueExW(static_cast<HKEY>(handle_), name.c_str(), 0, value.type,
+                                                   value.data.empty() ? nullptr : value.data.data(),
+                                                   static_cast<DWORD>(value.data.size())));
 }
 
 #else
@@ -173,6 +208,44 @@ bool registry_write(RegistryRoot root, const std::wstring& key, const std::wstri
   if (load_hive(path, hive) == HiveState::unreadable) return false;
   if (!hive.set(root_name(root) + key, name, value)) return false;
   return store_hive(path, hive, root);
+}
+
+std::unique_ptr<RegistryKey> RegistryKey::open(RegistryRoot root, const std::wstring& path, RegistryView view) {
+  LockGuard guard(hive_lock());
+  RegistryHive hive;
+  if (load_hive(hive_path(root), hive) != HiveState::loaded || !hive.has_key(root_name(root) + path)) return nullptr;
+  return std::unique_ptr<RegistryKey>(new RegistryKey(root, path, view, nullptr));
+}
+
+std::unique_ptr<RegistryKey> RegistryKey::create(RegistryRoot root, const std::wstring& path, RegistryView view,
+                                                 std::uint32_t* error) {
+  constexpr std::uint32_t access_denied = 5;
+  {
+    LockGuard guard(hive_lock());
+    const std::wstring file = hive_path(root);
+    RegistryHive hive;
+    const HiveState state = load_hive(file, hive);
+    bool ok = state != HiveState::unreadable;
+    if (ok && !hive.has_key(root_name(root) + path))
+      ok = hive.create_key(root_name(root) + path) && store_hive(file, hive, root);
+    if (!ok) {
+      if (error != nullptr) *error = access_denied;
+      return nullptr;
+    }
+  }
+  if (error != nullptr) *error = 0;
+  return std::unique_ptr<RegistryKey>(new RegistryKey(root, path, view, nullptr));
+}
+
+RegistryKey::~RegistryKey() = default;
+
+bool RegistryKey::read(const std::wstring& name, RegistryValue& value) const {
+  return registry_read(root_, path_, name, value, view_);
+}
+
+std::uint32_t RegistryKey::write(const std::wstring& name, const RegistryValue& value) {
+  constexpr std::uint32_t access_denied = 5;
+  return registry_write(root_, path_, name, value, view_) ? 0 : access_denied;
 }
 
 #endif

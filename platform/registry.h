@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,35 @@ bool registry_read(RegistryRoot root, const std::wstring& key, const std::wstrin
 // Creates the key when needed; false when it cannot be written.
 bool registry_write(RegistryRoot root, const std::wstring& key, const std::wstring& name,
                     const RegistryValue& value, RegistryView view = RegistryView::native);
+
+// A key held open, for callers that read or write several of its values.
+class RegistryKey {
+ public:
+  // Null when the key is missing or cannot be opened for reading.
+  static std::unique_ptr<RegistryKey> open(RegistryRoot root, const std::wstring& path,
+                                           RegistryView view = RegistryView::native);
+  // Opens the key for reading and writing, creating it (with its parents)
+  // when missing; null, with the system's error number in *error, when it
+  // cannot.
+  static std::unique_ptr<RegistryKey> create(RegistryRoot root, const std::wstring& path, RegistryView view,
+                                             std::uint32_t* error);
+  ~RegistryKey();
+  RegistryKey(const RegistryKey&) = delete;
+  RegistryKey& operator=(const RegistryKey&) = delete;
+
+  // False when the value is missing.
+  bool read(const std::wstring& name, RegistryValue& value) const;
+  // 0, or the system's error number.
+  std::uint32_t write(const std::wstring& name, const RegistryValue& value);
+
+ private:
+  RegistryKey(RegistryRoot root, const std::wstring& path, RegistryView view, void* handle)
+      : root_(root), path_(path), view_(view), handle_(handle) {}
+  RegistryRoot root_;
+  std::wstring path_;
+  RegistryView view_;
+  void* handle_;  // the HKEY on Windows; unused elsewhere
+};
 
 // Conveniences over the two calls above.
 bool registry_read_string(RegistryRoot root, const std::wstring& key, const std::wstring& name, std::wstring& text,

@@ -297,6 +297,18 @@ const RegistryValue* RegistryHive::find(const std::wstring& key, const std::wstr
   return v == k->second.values.end() ? nullptr : &v->second.value;
 }
 
+bool RegistryHive::has_key(const std::wstring& key) const {
+  std::wstring normalized = normalize_path(key);
+  return !normalized.empty() && keys_.count(registry_fold(normalized)) != 0;
+}
+
+bool RegistryHive::create_key(const std::wstring& key) {
+  std::wstring normalized = normalize_path(key);
+  if (normalized.empty()) return false;
+  make_key(normalized, true);
+  return true;
+}
+
 bool RegistryHive::set(const std::wstring& key, const std::wstring& name, const RegistryValue& value) {
   std::wstring normalized = normalize_path(key);
   if (normalized.empty() || name.size() > registry_max_value_name_chars) return false;

@@ -63,6 +63,9 @@ class RegistryHive {
   // `key` is a full path with its root ("HKEY_LOCAL_MACHINE\\SOFTWARE\\...";
   // the abbreviations HKCU and HKLM are accepted). Null when absent.
   const RegistryValue* find(const std::wstring& key, const std::wstring& name) const;
+  bool has_key(const std::wstring& key) const;
+  // Creates the key and its missing parents; false for an invalid path.
+  bool create_key(const std::wstring& key);
   // Creates the key and its missing parents; false for an invalid path or name.
   bool set(const std::wstring& key, const std::wstring& name, const RegistryValue& value);
 
