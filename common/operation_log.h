@@ -1,0 +1,55 @@
+// The operation log: one entry per call, appended to the log file in
+// Windows-1251 by opening, writing once and closing, so that the suite's
+// other programs can append to the same file between entries. The first
+// character of the format picks the line's kind:
+//   '-'  a detail line:   "\t\t<text>\n" (without the '-')
+//   '+'  a summary line:  "\t<text>\n"   (without the '+')
+//   else a headed entry:  "\n<ctime heading>\t<text>\n"
+// The formatted text (UTF-8, as every text inside the programs) is cut to
+// the 1023 bytes that the 1024-byte entry buffer holds in 1251.
+#pragma once
+
+#include <cstdarg>
+#include <ctime>
+#include <functional>
+#include <string>
+
+namespace common {
+
+// Local time now; tests give a fixed one.
+using LocalTimeSource = std::function<std::tm()>;
+
+class OperationLog {
+ public:
+  // Logging is off until configured with `enabled` set.
+  void configure(bool enabled, const std::string& path);
+  void set_time_source(LocalTimeSource source) { time_source_ = std::move(source); }
+
+  void write(const char* format, ...)
+#if defined(__GNUC__)
+      __attribute__((format(printf, 2, 3)))
+#endif
+      ;
+  void write_v(const char* format, std::va_list arguments);
+
+  // The whole line an entry makes, in 1251, as it is appended.
+  std::string line_of(const std::string& text) const;
+
+ private:
+  bool enabled_ = false;
+  std::string path_;
+  LocalTimeSource time_source_;
+};
+
+// The run-time library's ctime form: "Thu Dec 17 10:12:06 2026\n".
+std::string ctime_text(const std::tm& time);
+
+// The program's own log, and the call its operations log through.
+OperationLog& operation_log();
+void log_message(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+}  // namespace common
