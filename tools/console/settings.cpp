@@ -1,0 +1,143 @@
+#include "tools/console/settings.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "common/registry_params.h"
+#include "tools/console/console_io.h"
+#include "tools/console/exit_codes.h"
+
+namespace console {
+
+std::size_t last_separator(const std::string& path) {
+#ifdef _WIN32
+  return path.find_last_of('\\');
+#else
+  return path.find_last_of("\\/");
+#endif
+}
+
+std::string folder_of(const std::string& path) {
+  const std::size_t separator = last_separator(path);
+  return separator == std::string::npos ? path : path.substr(0, separator + 1);
+}
+
+int slot_number(const std::string& text) {
+  if (text.size() < 3) return 1;
+  const char* start = text.c_str() + 2;
+  char* end = nullptr;
+  errno = 0;
+  const long long value = std::strtoll(start, &end, 10);
+  if (end == start) return 1;
+  if (errno == ERANGE || value > INT_MAX || value < INT_MIN) return value < 0 ? INT_MIN : INT_MAX;
+  return static_cast<int>(value);
+}
+
+namespace {
+
+bool in_slot_range(int k) { return k >= 1 && k <= base_slot_count; }
+
+std::string slot_path(const ToolSettings& settings, const std::string& text) {
+  const int k = slot_number(text);
+  return in_slot_range(k) ? settings.sys_key[static_cast<std::size_t>(k - 1)] : std::string();
+}
+
+void end_with_separator(std::string& folder) {
+  if (!folder.empty() && last_separator(folder) != folder.size() - 1) folder += '\\';
+}
+
+// Reads the settings in order; the first required one missing stops it.
+class SettingsReader {
+ public:
+  SettingsReader(ConsoleIo& io) : io_(io) { common::ReeOpenRead(&machine_, &user_); }
+  ~SettingsReader() { common::ReeClose(&machine_, &user_); }
+
+  // The message's form changes from "sys_key" on: no "!".
+  void past_the_slots() { exclaim_ = false; }
+
+  bool text(const char* old_name, std::string& value, bool required) {
+    std::string read;
+    if (common::ReeReadParam(machine_, user_, old_name, &read, nullptr) == 0) {
+      value = read;
+      return true;
+    }
+    if (required) return missing(old_name);
+    return true;
+  }
+  bool number(const char* old_name, int& value, bool required) {
+    int read = 0;
+    if (common::ReeReadParam(machine_, user_, old_name, nullptr, &read) == 0) {
+      value = read;
+      return true;
+    }
+    if (required) return missing(old_name);
+    return true;
+  }
+
+ private:
+  bool missing(const char* old_name) {
+    io_.write(std::string("Не могу прочитать параметр ") + common::ReeParamName(old_name, 1) +
+              (exclaim_ ? " из реестра!\n" : " из реестра\n"));
+    return false;
+  }
+
+  ConsoleIo& io_;
+  common::ReeKey machine_ = nullptr;
+  common::ReeKey user_ = nullptr;
+  bool exclaim_ = true;
+};
+
+}  // namespace
+
+void derive_settings(ToolSettings& s) {
+  s.dll_folder = folder_of(s.dll_path);
+  end_with_separator(s.cry_dir_ext);
+  end_with_separator(s.decry_dir_ext);
+  const int k = slot_number(s.sertif_def);
+  s.signer_base_slot = in_slot_range(k) ? k - 1 : 0;
+  if (s.tm_gkuz != 0 && s.tm_use == 0) {
+    const std::size_t separator = last_separator(s.dev_sys);
+    const std::string folder = separator == std::string::npos ? std::string() : s.dev_sys.substr(0, separator + 1);
+    s.gk_db3 = folder + "gk.db3";
+    s.uz_db3 = folder + "uz.db3";
+  }
+  s.stop_list_path = s.use_stop_list != 0 ? slot_path(s, s.stop_list) : std::string();
+  s.stop_list_signers_path = s.use_stop_list != 0 ? slot_path(s, s.sertif_crl) : std::string();
+}
+
+int read_settings(ToolSettings& s, ConsoleIo& io) {
+  SettingsReader r(io);
+  bool ok = r.text("dll_path", s.dll_path, true) && r.number("use_sertif", s.use_sertif, false) &&
+            r.number("use_sertif_check", s.use_sertif_check, false) && r.text("sertif_def", s.sertif_def, false) &&
+            r.text("dev_sys", s.dev_sys, true) && r.text("mask", s.mask, true) && r.number("log_use", s.log_use, true);
+  ok = ok && r.text("log_file", s.log_file, s.log_use != 0) && r.number("tm_use", s.tm_use, true) &&
+       r.number("extsgn", s.extsgn, false) && r.number("extsgn_check", s.extsgn_check, false) &&
+       r.number("use_mask", s.use_mask, true) && r.number("cry_ext", s.cry_ext, false) &&
+       r.number("decry_ext", s.decry_ext, false) && r.number("cry_use_dir", s.cry_use_dir, false) &&
+       r.number("decry_use_dir", s.decry_use_dir, false) && r.text("cry_dir_ext", s.cry_dir_ext, false) &&
+       r.text("decry_dir_ext", s.decry_dir_ext, false) && r.number("ask_number", s.ask_number, true) &&
+       r.number("cr_number", s.cr_number, true) && r.text("gk_db3", s.gk_db3, true) &&
+       r.text("uz_db3", s.uz_db3, true) && r.text("skey", s.skey, true) && r.number("tm_gkuz", s.tm_gkuz, true);
+  if (ok) {
+    r.past_the_slots();
+    static const char* const slots[base_slot_count] = {"sys_key",   "sys_key2",  "sys_key3",  "sys_key4",
+                                                        "sys_key5",  "sys_key6",  "sys_key7",  "sys_key8",
+                                                        "sys_key9",  "sys_key10", "sys_key11", "sys_key12",
+                                                        "sys_key13", "sys_key14"};
+    for (int i = 0; ok && i < base_slot_count; ++i) ok = r.text(slots[i], s.sys_key[i], i < 5);
+  }
+  ok = ok && r.text("path_user_cert", s.path_user_cert, false) && r.number("check_signdat", s.check_signdat, true) &&
+       r.number("all_sign", s.all_sign, true) && r.number("numof_sign", s.numof_sign, true);
+  if (ok && s.check_signdat != 0)
+    ok = r.text("publman", s.publman, true) && r.number("check_admin", s.check_admin, true) &&
+         (s.check_admin == 0 || r.number("check_admin_use_tm", s.check_admin_use_tm, true));
+  ok = ok && r.number("use_stop_list", s.use_stop_list, false);
+  if (ok && s.use_stop_list != 0) ok = r.text("stop_list", s.stop_list, false) && r.text("sertif_crl", s.sertif_crl, false);
+  if (!ok) return SIGN_EXIT_SETUP_ERROR;
+  derive_settings(s);
+  return 0;
+}
+
+}  // namespace console
