@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 #include "platform/codepage.h"
 #include "platform/file_system.h"
 #include "platform/registry_hive.h"
@@ -25,6 +29,25 @@ platform::RegistryView suite_view() {
 }
 
 std::wstring wide(const std::string& utf8) { return platform::to_wide(utf8, platform::CodePage::utf8); }
+
+#ifndef _WIN32
+// Puts a value straight into a hive file: the registry's own writes sync
+// each one to the disk, which many settings per test would make slow.
+void put_in_hive(const char* variable, const std::wstring& key, const std::string& name,
+                 const platform::RegistryValue& value) {
+  const std::filesystem::path file = platform::environment(variable);
+  platform::RegistryHive hive;
+  std::ifstream in(file, std::ios::binary);
+  if (in) {
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(hive.parse(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  }
+  ASSERT_TRUE(hive.set(key, wide(name), value));
+  const std::vector<std::uint8_t> out = hive.serialize();
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+}
+#endif
 
 }  // namespace
 
@@ -58,6 +81,10 @@ void SettingsRegistry::clear() {
 }
 
 void SettingsRegistry::user(const std::string& name, const platform::RegistryValue& value) {
+#ifndef _WIN32
+  put_in_hive("ZARN_REGISTRY_USER", std::wstring(L"HKEY_CURRENT_USER\\") + user_key, name, value);
+  return;
+#endif
   ASSERT_TRUE(platform::registry_write(platform::RegistryRoot::current_user, user_key, wide(name), value, suite_view()));
 }
 
@@ -67,6 +94,11 @@ void SettingsRegistry::machine(const std::string& name, const platform::Registry
 
 void SettingsRegistry::machine_in_view(const std::string& name, const platform::RegistryValue& value,
                                        platform::RegistryView view) {
+#ifndef _WIN32
+  (void)view;
+  put_in_hive("ZARN_REGISTRY_MACHINE", std::wstring(L"HKEY_LOCAL_MACHINE\\") + machine_key, name, value);
+  return;
+#endif
   ASSERT_TRUE(platform::registry_write(platform::RegistryRoot::local_machine, machine_key, wide(name), value, view));
 }
 

@@ -11,6 +11,7 @@
 #include "platform/file.h"
 #include "tools/console/command_line.h"
 #include "tools/console/exit_codes.h"
+#include "tools/console/file_checks.h"
 
 namespace {
 
@@ -336,6 +337,35 @@ TEST(ConsoleExitStatus, LinuxKeepsEightBits) {
     EXPECT_EQ(console::process_exit_status(c.code), c.linux_status) << c.code;
 #endif
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConsoleFileChecks, OpenableSizeAndReadOnly) {
+  testing_support::TestFolder folder("checks");
+  const std::filesystem::path file = folder / "a b.txt";
+  std::ofstream(file, std::ios::binary) << "12345";
+  const std::string path = folder.path().filename().u8string() + "\\a b.txt";
+  EXPECT_EQ(console::file_openable(path), 0);
+  EXPECT_EQ(console::file_size(path), 5);
+  EXPECT_EQ(console::file_openable(path + ".none"), 46);
+  EXPECT_EQ(console::file_size(path + ".none"), -1);
+  // Read-only: readable, but no size until it is made writable.
+  std::filesystem::permissions(file, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                         std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  EXPECT_EQ(console::file_openable(path), 0);
+  // Root (Wine's too) writes to read-only files regardless.
+  std::FILE* probe = platform::open_file(file.wstring(), "rb+");
+  const bool writes_anyway = probe != nullptr;
+  if (probe != nullptr) std::fclose(probe);
+  if (!writes_anyway) {
+    EXPECT_EQ(console::file_size(path), -1);
+  }
+  console::clear_read_only(path);
+  EXPECT_EQ(console::file_size(path), 5);
 }
 
 }  // namespace
