@@ -1,6 +1,7 @@
 #include "platform/library.h"
 
 #include "platform/codepage.h"
+#include "platform/drives.h"
 #include "platform/ordinal_table.h"
 
 #ifdef _WIN32
@@ -78,7 +79,7 @@ std::string find_case_insensitive(const std::string& folder, const std::string& 
 
 LibraryHandle load_library(const std::wstring& name) {
   std::string folder, base;
-  split_windows_name(from_wide(name, CodePage::utf8), folder, base);
+  split_windows_name(native_path(name), folder, base);
   if (base.empty()) return nullptr;
   std::string file = base.rfind(".so") == base.size() - 3 && base.size() > 3 ? base : "lib" + base + ".so";
   std::string path;

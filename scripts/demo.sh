@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The console tool on a demo key set, with nothing to type: installs what is
+# missing, builds the native preset `linux`, makes a fresh folder with a
+# removable drive A: holding a main key without a password, a signature key
+# under the master key and the generator's "prnd.db3", a public-key base with
+# the key's public key, settings hives of its own and scripted random input,
+# then runs quillmark, printing each command, its output and its exit code.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+bash scripts/install-deps.sh
+cmake --preset linux >/dev/null
+cmake --build --preset linux --target quillmark zarn_make_demo_keys zarn_rnglib >/dev/null
+bin=$root/build/linux/bin
+
+demo=$(mktemp -d "${TMPDIR:-/tmp}/zarn-demo.XXXXXX")
+mkdir -p "$demo/a" "$demo/c/Quillmark" "$demo/c/work"
+echo "demo folder: $demo"
+
+# Drives: A: removable (the key carrier), C: the working disk, D: the
+# programs' folder (where dll_path points).
+export ZARN_DRIVE_A="removable:$demo/a" ZARN_DRIVE_C="$demo/c" ZARN_DRIVE_D="$bin"
+export ZARN_REGISTRY_USER="$demo/user.reg" ZARN_REGISTRY_MACHINE="$demo/machine.reg"
+export LC_ALL=C.UTF-8
+# The user's clicks and keys for the random generator, scripted.
+script=""
+for i in $(seq 0 79); do script+="key $((65 + i % 26)) $((1000 * i + 7 * i * i));"; done
+export ZARN_RANDOM_SCRIPT="$script"
+
+echo "=== the key set"
+python3 scripts/make_demo_main_key.py "$demo/a"
+"$bin/zarn_make_demo_keys" 'A:\gk.db3' 'A:\uz.db3' 'A:\prnd.db3' 'C:\Quillmark\mask.key' 'A:\sign.key' \
+  'C:\Quillmark\sign.dat' DEMO0001
+ls -l "$demo/a" "$demo/c/Quillmark"
+
+# The installer's settings, in the machine's hive under their old names.
+cat >"$demo/machine.reg" <<'REG'
+Windows Registry Editor Version 5.00
+
+[HKEY_LOCAL_MACHINE\SOFTWARE\Korvane\Quillmark50]
+"dll_path"="D:\\zarn_viz64.dll"
+"dev_sys"="a:\\sign.key"
+"mask"="C:\\Quillmark\\mask.key"
+"log_use"=dword:00000001
+"log_file"="C:\\Quillmark\\logfile.txt"
+"tm_use"=dword:00000000
+"use_mask"=dword:00000001
+"ask_number"=dword:00000000
+"cr_number"=dword:00000001
+"gk_db3"="a:\\gk.db3"
+"uz_db3"="a:\\uz.db3"
+"skey"="C:\\Quillmark\\skl00001.001"
+"tm_gkuz"=dword:00000000
+"sys_key"="C:\\Quillmark\\sign.dat"
+"sys_key2"=""
+"sys_key3"=""
+"sys_key4"=""
+"sys_key5"=""
+"check_signdat"=dword:00000000
+"all_sign"=dword:00000000
+"numof_sign"=dword:00000002
+REG
+
+printf 'Документ для подписи.\n' >"$demo/c/work/sample.txt"
+cd "$demo/c/work"
+run() {
+  echo
+  echo "\$ quillmark $*"
+  set +e
+  "$bin/quillmark" "$@"
+  code=$?
+  set -e
+  echo
+  echo "[exit code $code]"
+}
+run
+run /s /p 'C:\work\sample.txt'
+run /bs 'A:\*.key' 'C:\Quillmark\sign.dat'
+run /p=15 sample.txt
