@@ -191,6 +191,26 @@ CR_EXPORT cr_result cr_buf_put_sign_struct(cr_handle context, void* buffer, int 
                                            const void* signature, int signature_length, const char* id,
                                            int id_length);
 
+// Network keys: the key centre's table and subscribers' packages,
+// installed network key files, network key objects and pairwise keys.
+CR_EXPORT cr_result cr_gen_netkey_table(cr_handle context, int network, int count, const char* table_path,
+                                        const char* table_key_path);
+CR_EXPORT cr_result cr_extend_netkey_table(cr_handle context, const char* table_path, const char* name,
+                                           int new_count, int* old_count);
+CR_EXPORT cr_result cr_gen_enckey(cr_handle context, int network, int subscriber, const void* table,
+                                  int table_length, const void* table_key, int table_key_length,
+                                  const char* prefix);
+CR_EXPORT cr_result cr_install_netkey(cr_handle context, const char* key_path, const char* pair_path,
+                                      const char* installed_path);
+CR_EXPORT cr_result cr_change_netkey(cr_handle context, const char* installed_path, const char* output_path,
+                                     const char* gk_path, const char* uz_path, const char* password);
+CR_EXPORT cr_result cr_netfile_load(cr_handle context, const char* path, int compress, cr_handle* netkey);
+CR_EXPORT cr_result cr_netbuf_load(cr_handle context, const void* buffer, int length, int compress,
+                                   cr_handle* netkey);
+CR_EXPORT cr_result cr_load_pcrypt_key(cr_handle context, cr_handle key, cr_handle pubkey, int compress,
+                                       cr_handle* netkey);
+CR_EXPORT cr_result cr_netkey_close(cr_handle netkey);
+
 #ifdef __cplusplus
 }
 #endif

@@ -208,6 +208,10 @@ void gost_cipher_key_get(const gost_cipher_ctx* ctx, std::uint8_t out[GOST_CIPHE
   slot_to_bytes(ctx->key[2], out);
 }
 
+void gost_cipher_work_key_get(const gost_cipher_ctx* ctx, std::uint8_t out[GOST_CIPHER_KEY_SIZE]) {
+  slot_to_bytes(ctx->key[0], out);
+}
+
 void gost_cipher_key_set(gost_cipher_ctx* ctx, const std::uint8_t in[GOST_CIPHER_KEY_SIZE]) {
   slot_from_bytes(ctx->key[2], in);
 }

@@ -135,6 +135,10 @@ void gost_cipher_key_get(const gost_cipher_ctx* ctx, std::uint8_t out[GOST_CIPHE
 void gost_cipher_key_set(gost_cipher_ctx* ctx, const std::uint8_t in[GOST_CIPHER_KEY_SIZE]);
 void gost_cipher_key_to_second(gost_cipher_ctx* ctx);
 
+// Slot 0 out: a key unwrapped under one engine's main key and S-box, to be
+// wrapped again by another engine.
+void gost_cipher_work_key_get(const gost_cipher_ctx* ctx, std::uint8_t out[GOST_CIPHER_KEY_SIZE]);
+
 // The 32-byte key packed from a non-empty password (its first 37
 // characters, repeated to fill 38 bytes, then bytes 32..36 folded bit by bit
 // into bytes 0..34). gost_cipher_load_key uses it for protected records; the
