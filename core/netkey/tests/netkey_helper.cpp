@@ -1,14 +1,18 @@
 // A party of a network in a process of its own, for the process test:
-//   netkey_helper table <gk> <uz> <table> <table-key> <network> <count>
-//   netkey_helper cut <gk> <uz> <table> <table-key> <network> <subscriber> <prefix>
-//   netkey_helper install <gk> <uz> <key file> <pair-key file> <installed>
-//   netkey_helper key <gk> <uz> <installed> <entry> ...
-// Each prints the export's result; "key" then prints each entry's key in
-// hex, unwrapped under the main key.
+//   netkey_helper centre <gk> <uz> <table> <table-key> <network> <count> <prefix> <subscriber>...
+//     makes the table and cuts the subscribers' packages;
+//   netkey_helper subscriber <gk> <uz> <key file> <pair-key file> <installed> <entry,...> [<other installed>]
+//     installs the package, loads it and prints the entries' keys in hex
+//     (unwrapped under the main key), then loads the other installed file.
+// Every export's result is printed on a line of its own.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/hex.h"
 #include "core/api/context.h"
@@ -23,18 +27,9 @@
 
 namespace {
 
-cr_handle open_context(const char* gk, const char* uz) {
-  int flags = 0;
-  cr_handle context = 0;
-  const cr_result result = cr_init(0, gk, uz, "", nullptr, nullptr, &flags, &context);
-  if (result != CR_OK) std::printf("cr_init %d\n", result);
-  return context;
-}
-
-void seed() {
-  std::uint8_t state[GENERATOR_STATE_SIZE];
-  platform::system_random(state, sizeof state);
-  generator_testing::set_state(state, true);
+std::vector<std::uint8_t> read_file(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string entry_key(cr_handle context, cr_handle netkey, int index) {
@@ -45,43 +40,50 @@ std::string entry_key(cr_handle context, cr_handle netkey, int index) {
     return "none";
   std::uint8_t plain[32];
   gost_cipher_work_key_get(&owner->cipher, plain);
+  core::netkey::clear_work_slots(&owner->cipher);
   return hex_encode(plain, sizeof plain);
+}
+
+void centre(cr_handle context, char** argv, int argc) {
+  const int network = std::atoi(argv[6]);
+  std::printf("%d\n", cr_gen_netkey_table(context, network, std::atoi(argv[7]), argv[4], argv[5]));
+  const std::vector<std::uint8_t> table = read_file(argv[4]);
+  const std::vector<std::uint8_t> key = read_file(argv[5]);
+  for (int i = 9; i < argc; ++i)
+    std::printf("%d\n", cr_gen_enckey(context, network, std::atoi(argv[i]), table.data(), static_cast<int>(table.size()),
+                                      key.data(), static_cast<int>(key.size()), argv[8]));
+}
+
+void subscriber(cr_handle context, char** argv, int argc) {
+  std::printf("%d\n", cr_install_netkey(context, argv[4], argv[5], argv[6]));
+  cr_handle netkey = 0;
+  const cr_result result = cr_netfile_load(context, argv[6], 0, &netkey);
+  std::printf("%d\n", result);
+  std::istringstream entries(argv[7]);
+  std::string entry;
+  while (result == CR_OK && std::getline(entries, entry, ','))
+    std::printf("%s\n", entry_key(context, netkey, std::atoi(entry.c_str())).c_str());
+  if (argc > 8) std::printf("%d\n", cr_netfile_load(context, argv[8], 0, &netkey));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5 || !core::library_startup()) return 2;
-  const std::string command = argv[1];
-  cr_handle context = open_context(argv[2], argv[3]);
-  if (context == 0) return 1;
-  seed();
-  cr_result result = CR_ERR_PARAM;
-  if (command == "table" && argc == 8) {
-    result = cr_gen_netkey_table(context, std::atoi(argv[6]), std::atoi(argv[7]), argv[4], argv[5]);
-  } else if (command == "cut" && argc == 9) {
-    std::FILE* table = std::fopen(argv[4], "rb");
-    std::FILE* key = std::fopen(argv[5], "rb");
-    static std::uint8_t table_bytes[1 << 16];
-    std::uint8_t key_bytes[64];
-    const int table_length = table != nullptr ? static_cast<int>(std::fread(table_bytes, 1, sizeof table_bytes, table)) : 0;
-    const int key_length = key != nullptr ? static_cast<int>(std::fread(key_bytes, 1, sizeof key_bytes, key)) : 0;
-    if (table != nullptr) std::fclose(table);
-    if (key != nullptr) std::fclose(key);
-    result = cr_gen_enckey(context, std::atoi(argv[6]), std::atoi(argv[7]), table_bytes, table_length, key_bytes,
-                           key_length, argv[8]);
-  } else if (command == "install" && argc == 7) {
-    result = cr_install_netkey(context, argv[4], argv[5], argv[6]);
-  } else if (command == "key" && argc >= 6) {
-    cr_handle netkey = 0;
-    result = cr_netfile_load(context, argv[4], 0, &netkey);
-    std::printf("%d\n", result);
-    for (int i = 5; i < argc && result == CR_OK; ++i)
-      std::printf("%s\n", entry_key(context, netkey, std::atoi(argv[i])).c_str());
-    cr_uninit(context);
-    return 0;
+  if (argc < 8 || !core::library_startup()) return 2;
+  int flags = 0;
+  cr_handle context = 0;
+  const cr_result opened = cr_init(0, argv[2], argv[3], "", nullptr, nullptr, &flags, &context);
+  if (opened != CR_OK) {
+    std::printf("cr_init %d\n", opened);
+    return 1;
   }
-  std::printf("%d\n", result);
+  std::uint8_t state[GENERATOR_STATE_SIZE];
+  platform::system_random(state, sizeof state);
+  generator_testing::set_state(state, true);
+  const std::string command = argv[1];
+  if (command == "centre" && argc >= 10) centre(context, argv, argc);
+  else if (command == "subscriber") subscriber(context, argv, argc);
+  else return 2;
   cr_uninit(context);
   return 0;
 }

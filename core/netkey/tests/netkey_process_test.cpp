@@ -30,23 +30,22 @@ class NetKeyProcess : public ::testing::Test {
 
 TEST_F(NetKeyProcess, SubscribersOfOneCentreHoldTheSamePairKey) {
   const std::string k3 = data_path("gk3.db3");
-  const std::vector<std::string> ok = {"0"};
-  EXPECT_EQ(run({"table", k1_gk(), k1_uz(), path("table"), path("tablekey"), "5", "20"}), ok);
-  for (const char* subscriber : {"1", "5"})
-    EXPECT_EQ(run({"cut", k1_gk(), k1_uz(), path("table"), path("tablekey"), "5", subscriber, path("c-")}), ok);
-  EXPECT_EQ(run({"install", k3, k1_uz(), path("c-kl050001.key"), path("c-kl050001.nkl"), path("one")}), ok);
-  EXPECT_EQ(run({"install", k1_gk(), k1_uz(), path("c-kl050005.key"), path("c-kl050005.nkl"), path("five")}), ok);
-
-  // Network entry and pair key: entries 0 and 5 of subscriber 1, 0 and 1 of 5.
-  const std::vector<std::string> one = run({"key", k3, k1_uz(), path("one"), "0", "5"});
-  const std::vector<std::string> five = run({"key", k1_gk(), k1_uz(), path("five"), "0", "1"});
-  ASSERT_EQ(one.size(), 3u);
+  EXPECT_EQ(run({"centre", k1_gk(), k1_uz(), path("table"), path("tablekey"), "5", "20", path("c-"), "1", "5"}),
+            (std::vector<std::string>{"0", "0", "0"}));
+  // The network entry and the pair key: entries 0 and 5 of subscriber 1,
+  // 0 and 1 of subscriber 5. Under K1, subscriber 1's file does not open.
+  const std::vector<std::string> one =
+      run({"subscriber", k3, k1_uz(), path("c-kl050001.key"), path("c-kl050001.nkl"), path("one"), "0,5"});
+  const std::vector<std::string> five = run({"subscriber", k1_gk(), k1_uz(), path("c-kl050005.key"),
+                                             path("c-kl050005.nkl"), path("five"), "0,1", path("one")});
+  ASSERT_EQ(one.size(), 4u);
+  ASSERT_EQ(five.size(), 5u);
   EXPECT_EQ(one[0], "0");
-  EXPECT_EQ(one[1].size(), 64u);
-  EXPECT_EQ(one, five);
-  EXPECT_NE(one[1], one[2]);
-  // Under K1 subscriber 1's file does not open.
-  EXPECT_EQ(run({"key", k1_gk(), k1_uz(), path("one"), "0"}), std::vector<std::string>{"40"});
+  EXPECT_EQ(one[1], "0");
+  EXPECT_EQ(one[2].size(), 64u);
+  EXPECT_EQ(std::vector<std::string>(five.begin(), five.begin() + 4), one);
+  EXPECT_NE(one[2], one[3]);
+  EXPECT_EQ(five[4], "40");
 
   const testing_support::ProgramRun model = testing_support::run_program(
       {"python3", NETKEY_MODEL, "check", k1_gk(), k1_uz(), path("table"), path("tablekey"), path("c-") + ":1",
