@@ -116,7 +116,8 @@ CR_EXPORT cr_result cr_change_netkey(cr_handle context, const char* installed_pa
   core::CallFrame frame;
   std::wstring input, output, gk, uz;
   frame.check(wide_paths({{installed_path, &input}, {output_path, &output}}) && password != nullptr);
-  frame.check((gk_path == nullptr || wide_paths({{gk_path, &gk}})) && (uz_path == nullptr || wide_paths({{uz_path, &uz}})));
+  frame.check((gk_path == nullptr || wide_paths({{gk_path, &gk}})) &&
+              (uz_path == nullptr || wide_paths({{uz_path, &uz}})));
   core::ContextNeeds needs = main_key_needed(false);
   needs.carrier = gk_path == nullptr;
   if (!frame.take_context(context, needs).ok()) return frame.result();

@@ -16,7 +16,8 @@ ReadOutcome file_read_bounded(const std::wstring& path, std::uint64_t limit, Byt
     std::fclose(file);
     return ReadOutcome::no_length;
   }
-  const std::uint64_t wanted = static_cast<std::uint64_t>(*length) < limit ? static_cast<std::uint64_t>(*length) : limit;
+  const std::uint64_t size = static_cast<std::uint64_t>(*length);
+  const std::uint64_t wanted = size < limit ? size : limit;
   out->assign(static_cast<std::size_t>(wanted), 0);
   const std::size_t got = wanted == 0 ? 0 : std::fread(out->data(), 1, out->size(), file);
   std::fclose(file);

@@ -40,7 +40,13 @@ extern const std::uint8_t PACKAGE_MAGIC[MAGIC_SIZE];  // "KLGENFV2"
 
 // The codes of this area whose names in result_codes.h tell of other uses.
 constexpr cr_result SUM_WRONG = 9;          // an entry's sum, while extending
-constexpr cr_result KEY_NOT_STEADY = 44;    // a key's check value did not come out steady
+constexpr cr_result KEY_NOT_STEADY = 44;    // making a table key or package key
+constexpr cr_result CIPHER_NOT_STEADY = 5;  // installing, rewrapping, pairwise keys
+
+// No installed file that can load is longer: the long header and
+// COUNT_MAX + 1 entries.
+constexpr std::uint64_t INSTALLED_SIZE_MAX =
+    PACKAGE_LONG_HEADER + static_cast<std::uint64_t>(COUNT_MAX + 1) * ENTRY_SIZE;
 
 using Bytes = std::vector<std::uint8_t>;
 

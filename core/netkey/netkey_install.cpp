@@ -13,8 +13,6 @@
 namespace core::netkey {
 namespace {
 
-constexpr cr_result NOT_STEADY = CR_ERR_CIPHER;
-
 // Wiped when it goes.
 struct Secrets {
   std::uint8_t r[KEY_SIZE] = {};
@@ -52,7 +50,7 @@ cr_result read_transport_key(gost_cipher_ctx* engine, const std::wstring& key_pa
     if (std::memcmp(check, again, CHECK_SIZE) != 0) continue;
     return std::memcmp(check, secrets->file.data() + 2, CHECK_SIZE) == 0 ? CR_OK : CR_ERR_NETKEY;
   }
-  return NOT_STEADY;
+  return CIPHER_NOT_STEADY;
 }
 
 // One entry from under R to under the main key.
@@ -65,7 +63,7 @@ cr_result install_entry(gost_cipher_ctx* engine, const Secrets& secrets, const s
     out->insert(out->end(), installed, installed + ENTRY_SIZE);
     return CR_OK;
   }
-  return NOT_STEADY;
+  return CIPHER_NOT_STEADY;
 }
 
 cr_result install(gost_cipher_ctx* engine, const std::wstring& key_path, const std::wstring& pair_path,
@@ -117,19 +115,17 @@ cr_result rewrap_entry(gost_cipher_ctx* engine, gost_cipher_ctx* earlier, const 
     out->insert(out->end(), rewrapped, rewrapped + ENTRY_SIZE);
     return CR_OK;
   }
-  return NOT_STEADY;
+  return CIPHER_NOT_STEADY;
 }
 
 cr_result rewrap(gost_cipher_ctx* engine, gost_cipher_ctx* earlier, const std::wstring& input,
                  const std::wstring& output) {
-  // An installed file that can be loaded is never longer.
-  constexpr std::uint64_t input_max = PACKAGE_LONG_HEADER + static_cast<std::uint64_t>(COUNT_MAX + 1) * ENTRY_SIZE;
   Bytes file;
   std::int64_t length = 0;
-  const ReadOutcome outcome = file_read_bounded(input, input_max + 1, &file, &length);
+  const ReadOutcome outcome = file_read_bounded(input, INSTALLED_SIZE_MAX + 1, &file, &length);
   if (outcome == ReadOutcome::not_opened) return CR_ERR_OPEN_FILE;
   if (outcome != ReadOutcome::ok || file.size() < PACKAGE_SHORT_HEADER) return CR_ERR_READ_FILE;
-  if (file.size() > input_max) return CR_ERR_NETKEY;
+  if (file.size() > INSTALLED_SIZE_MAX) return CR_ERR_NETKEY;
   Secrets secrets;
   Bytes rewrapped(file.begin(), file.begin() + PACKAGE_SHORT_HEADER);
   std::size_t at = PACKAGE_SHORT_HEADER;

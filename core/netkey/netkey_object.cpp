@@ -23,8 +23,6 @@ void cr_netkey::release() {
 namespace core::netkey {
 namespace {
 
-constexpr std::uint64_t installed_max = PACKAGE_LONG_HEADER + static_cast<std::uint64_t>(COUNT_MAX + 1) * ENTRY_SIZE;
-
 bool entry_opens(gost_cipher_ctx* engine, const std::uint8_t* entry) {
   for (int attempt = 0; attempt < TRIES; ++attempt)
     if (unwrap_under_main(engine, entry)) return true;
@@ -54,7 +52,7 @@ cr_result installed_load(gost_cipher_ctx* engine, const std::uint8_t* data, std:
 cr_result installed_file_load(gost_cipher_ctx* engine, const std::wstring& path, cr_netkey* key) {
   Bytes file;
   std::int64_t length = 0;
-  switch (file_read_bounded(path, installed_max + 1, &file, &length)) {
+  switch (file_read_bounded(path, INSTALLED_SIZE_MAX + 1, &file, &length)) {
     case ReadOutcome::ok: break;
     case ReadOutcome::no_length: return CR_ERR_LENGTH;
     default: return CR_ERR_NETKEY_FILE;

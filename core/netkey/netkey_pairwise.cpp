@@ -26,8 +26,6 @@ void netkey_testing::set_fixed_ukm(const std::uint8_t* ukm) {
 namespace core::netkey {
 namespace {
 
-constexpr cr_result NOT_STEADY = CR_ERR_CIPHER;
-
 cr_result draw_ukm(std::uint8_t ukm[UKM_SIZE]) {
   if (ukm_fixed) {
     std::memcpy(ukm, fixed_ukm, UKM_SIZE);
@@ -42,7 +40,7 @@ cr_result wrap_key(gost_cipher_ctx* engine, const std::uint8_t key[KEY_SIZE], st
     slot0_load(engine, key);
     if (wrap_under_main(engine, entry)) return CR_OK;
   }
-  return NOT_STEADY;
+  return CIPHER_NOT_STEADY;
 }
 
 }  // namespace

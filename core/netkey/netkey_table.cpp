@@ -69,8 +69,8 @@ cr_result table_generate(gost_cipher_ctx* engine, std::uint32_t network, int cou
   result = append_drawn_entries(static_cast<std::uint64_t>(count) + 1, &table.bytes);
   if (result != CR_OK) return result;
   FilesOut out;
-  if (out.add(key_path, key_file.bytes) != FilesOut::Added::ok || out.add(table_path, table.bytes) != FilesOut::Added::ok ||
-      !out.commit())
+  if (out.add(key_path, key_file.bytes) != FilesOut::Added::ok ||
+      out.add(table_path, table.bytes) != FilesOut::Added::ok || !out.commit())
     return CR_ERR_WRITE_FILE;
   return CR_OK;
 }

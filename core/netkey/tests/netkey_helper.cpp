@@ -50,8 +50,9 @@ void centre(cr_handle context, char** argv, int argc) {
   const std::vector<std::uint8_t> table = read_file(argv[4]);
   const std::vector<std::uint8_t> key = read_file(argv[5]);
   for (int i = 9; i < argc; ++i)
-    std::printf("%d\n", cr_gen_enckey(context, network, std::atoi(argv[i]), table.data(), static_cast<int>(table.size()),
-                                      key.data(), static_cast<int>(key.size()), argv[8]));
+    std::printf("%d\n", cr_gen_enckey(context, network, std::atoi(argv[i]), table.data(),
+                                      static_cast<int>(table.size()), key.data(), static_cast<int>(key.size()),
+                                      argv[8]));
 }
 
 void subscriber(cr_handle context, char** argv, int argc) {

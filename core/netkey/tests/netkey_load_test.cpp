@@ -171,8 +171,10 @@ TEST_F(NetKeyPairwise, DrawnUkmsDifferAndBadPointsAreRefused) {
   keys(c, &context, &own, &other);
   ASSERT_EQ(cr_load_pcrypt_key(0, own, other, 0, &first), CR_OK);
   ASSERT_EQ(cr_load_pcrypt_key(0, own, other, 0, &second), CR_OK);
-  EXPECT_NE(Bytes(netkey_of(first).ukm, netkey_of(first).ukm + 32), Bytes(netkey_of(second).ukm, netkey_of(second).ukm + 32));
-  EXPECT_NE(netkey_of(first).entries, netkey_of(second).entries);
+  const cr_netkey& one = netkey_of(first);
+  const cr_netkey& two = netkey_of(second);
+  EXPECT_NE(Bytes(one.ukm, one.ukm + 32), Bytes(two.ukm, two.ukm + 32));
+  EXPECT_NE(one.entries, two.entries);
 
   // A point off the curve of the private key's set.
   std::uint8_t record[256] = {};
