@@ -210,4 +210,27 @@ TEST_F(NetKeyPairwise, ObjectsLiveUntilClosedOrTheirContextGoes) {
   EXPECT_EQ(cr_netkey_close(key), CR_ERR_HANDLE);
 }
 
+TEST_F(NetKeyPairwise, EveryExportAnswers39BeforeStartUp) {
+  cr_handle context = k1();
+  cr_handle key = 0;
+  ASSERT_EQ(cr_netfile_load(context, data_path("installed5.bin").c_str(), 0, &key), CR_OK);
+  core::set_library_initialised_for_tests(false);
+  const std::string file = path("f");
+  const Bytes bytes = fixture("installed5.bin");
+  int count = 0;
+  cr_handle made = 0;
+  EXPECT_EQ(cr_gen_netkey_table(context, 5, 3, file.c_str(), file.c_str()), CR_ERR_NOT_INIT);
+  EXPECT_EQ(cr_extend_netkey_table(context, file.c_str(), file.c_str(), 4, &count), CR_ERR_NOT_INIT);
+  EXPECT_EQ(cr_gen_enckey(context, 5, 1, bytes.data(), 78, bytes.data(), 38, file.c_str()), CR_ERR_NOT_INIT);
+  EXPECT_EQ(cr_install_netkey(context, file.c_str(), file.c_str(), file.c_str()), CR_ERR_NOT_INIT);
+  EXPECT_EQ(cr_change_netkey(context, file.c_str(), file.c_str(), nullptr, nullptr, ""), CR_ERR_NOT_INIT);
+  EXPECT_EQ(cr_netfile_load(context, nullptr, 0, nullptr), CR_ERR_NOT_INIT);
+  EXPECT_EQ(cr_netbuf_load(context, bytes.data(), 78, 0, &made), CR_ERR_NOT_INIT);
+  EXPECT_EQ(cr_load_pcrypt_key(0, 0, 0, 0, &made), CR_ERR_NOT_INIT);
+  EXPECT_EQ(cr_netkey_close(key), CR_ERR_NOT_INIT);
+  core::set_library_initialised_for_tests(true);
+  EXPECT_EQ(made, 0);
+  EXPECT_EQ(cr_netkey_close(key), CR_OK);
+}
+
 }  // namespace
