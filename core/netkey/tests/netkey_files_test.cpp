@@ -296,6 +296,7 @@ TEST_F(NetKeyFiles, PackagesRefuseWrongNumbersAndDamagedTables) {
   }
   // The table key belongs to K1's centre: under K2 its check value fails.
   EXPECT_EQ(cut(k2(), 5, 5, table, key), CR_ERR_LOAD_KEY);
+  EXPECT_EQ(cut(context, 5, 5, table, key, "missing/"), CR_ERR_OPEN_FILE);
   EXPECT_EQ(cr_gen_enckey(context, 5, 5, nullptr, 10, key.data(), 38, path("").c_str()), CR_ERR_PARAM);
   EXPECT_EQ(cr_gen_enckey(context, 5, 5, table.data(), -1, key.data(), 38, path("").c_str()), CR_ERR_PARAM);
   EXPECT_EQ(cr_gen_enckey(context, 5, 5, table.data(), 10, key.data(), 38, nullptr), CR_ERR_PARAM);
@@ -332,6 +333,9 @@ TEST_F(NetKeyFiles, InstallingRefusesDamagedPackages) {
     EXPECT_EQ(install(context, path("k"), path("p"), "installed"), c.expected) << c.what;
     EXPECT_FALSE(exists("installed")) << c.what;
   }
+  put(path("k"), key);
+  put(path("p"), pairs);
+  EXPECT_EQ(install(context, path("k"), path("p"), "missing/installed"), CR_ERR_NETKEY);
   EXPECT_EQ(install(context, path("none"), path("p"), "installed"), CR_ERR_OPEN_FILE);
   EXPECT_EQ(install(context, path("k"), path("none"), "installed"), CR_ERR_OPEN_FILE);
   EXPECT_EQ(cr_install_netkey(context, nullptr, path("p").c_str(), path("i").c_str()), CR_ERR_PARAM);
