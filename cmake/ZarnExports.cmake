@@ -82,3 +82,25 @@ function(zarn_exports target)
   set_property(TARGET ${target} PROPERTY ZARN_EXPORT_ROWS ${gen}/${target}_export_rows.inc)
   set_property(TARGET ${target} PROPERTY ZARN_EXPORT_DIR ${gen})
 endfunction()
+
+# zarn_add_export_test(<test> LIBRARY <target> SUITE <gtest suite> ROWS <n>
+#                      MIN_EXPORTED <n> [SOURCES <more tests of the library>])
+# The export-table test of one library (testing/export_table_test.cpp): every
+# row of its table by name and by ordinal through the built library, loaded
+# as a caller loads it.
+function(zarn_add_export_test name)
+  cmake_parse_arguments(arg "" "LIBRARY;SUITE;ROWS;MIN_EXPORTED" "SOURCES" ${ARGN})
+  get_target_property(export_dir ${arg_LIBRARY} ZARN_EXPORT_DIR)
+  get_target_property(output_name ${arg_LIBRARY} OUTPUT_NAME)
+  zarn_add_gtest(${name}
+    SOURCES ${CMAKE_SOURCE_DIR}/testing/export_table_test.cpp ${arg_SOURCES}
+    LIBS zarn_platform)
+  target_include_directories(${name} PRIVATE ${export_dir})
+  target_compile_definitions(${name} PRIVATE
+    EXPORT_SUITE=${arg_SUITE}
+    EXPORT_DLL_NAME=L"${output_name}.dll"
+    EXPORT_ROWS="${arg_LIBRARY}_export_rows.inc"
+    EXPORT_ROW_COUNT=${arg_ROWS}
+    EXPORT_MIN_EXPORTED=${arg_MIN_EXPORTED})
+  add_dependencies(${name} ${arg_LIBRARY})
+endfunction()

@@ -1,4 +1,4 @@
-// The local calendar date.
+// The local calendar date and the current UTC time.
 #pragma once
 
 namespace platform {
@@ -10,5 +10,16 @@ struct LocalDate {
 };
 
 LocalDate local_date_today();
+
+struct UtcTime {
+  int year;    // e.g. 2026
+  int month;   // 1..12
+  int day;     // 1..31
+  int hour;    // 0..23
+  int minute;  // 0..59
+  int second;  // 0..59 (60 on a leap second)
+};
+
+UtcTime utc_now();
 
 }  // namespace platform

@@ -15,6 +15,13 @@ for preset in linux-asan win64 win32; do
   cmake --build --preset "$preset" -j "$jobs" || exit 1
 done
 
+# The export directories of the 32-bit DLLs (no Windows test runs them):
+# every row of each library's table at its ordinal, nothing else.
+echo "=== export directories of the 32-bit libraries"
+export_status=0
+python3 scripts/check_dll_exports.py build/win32/bin/zarn_adm.dll core/exports.txt 32 || export_status=1
+python3 scripts/check_dll_exports.py build/win32/bin/Derkel.dll asn1/exports.txt 32 || export_status=1
+
 # The constant-time check runs under Valgrind, which cannot run sanitized
 # binaries: the plain native build, only that target.
 echo "=== build linux (constant-time check)"
@@ -31,7 +38,7 @@ cmake --build --preset fuzz -j "$jobs" --target fuzz_targets || exit 1
 
 logs=build/test-logs
 mkdir -p "$logs"
-status=0
+status=$export_status
 
 echo "=== native tests (linux-asan)"
 ctest --preset linux-asan -j "$jobs" 2>&1 | tee "$logs/linux-asan.txt"

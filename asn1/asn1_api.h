@@ -1,0 +1,209 @@
+// The ASN.1 library's C interface (Derkel64 / Derkel): type descriptors, the
+// value records the engine builds from them, and the exports. Every export
+// returns a result code (asn1/asn1_result.h) unless it says it returns a
+// number.
+//
+// Buffers of variable length follow the size query: with a null buffer the
+// needed size is stored and 0 returned; with a buffer smaller than needed the
+// needed size is stored and 49 returned; otherwise the bytes are written and
+// their number stored.
+//
+// Memory: value trees, and the buffer that Asn1Encode returns, come from the
+// process heap. A tree goes back through FreeAsn1Object (or the typed Free
+// function) with its descriptor. The Asn1Encode buffer is released by the
+// caller: HeapFree(GetProcessHeap(), 0, buffer) on Windows, free(buffer) on
+// Linux. Callers that would rather not free anything use the typed Encode
+// functions, which write into the caller's own buffer.
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(ZARN_BUILDING_ASN1) && !defined(_WIN32)
+#define ASN1_EXPORT __attribute__((visibility("default")))
+#else
+#define ASN1_EXPORT
+#endif
+
+// Descriptor flags.
+#define ASN1_FLAG_EXPLICIT 0x01
+#define ASN1_FLAG_OPTIONAL 0x02
+
+// Descriptor kinds: the universal type numbers, and four of the library's own.
+#define ASN1_KIND_BOOLEAN 1
+#define ASN1_KIND_INTEGER 2
+#define ASN1_KIND_BIT_STRING 3
+#define ASN1_KIND_OCTET_STRING 4
+#define ASN1_KIND_NULL 5
+#define ASN1_KIND_OBJECT_IDENTIFIER 6
+#define ASN1_KIND_ENUMERATED 10
+#define ASN1_KIND_UTF8_STRING 12
+#define ASN1_KIND_SEQUENCE 16
+#define ASN1_KIND_SET 17
+#define ASN1_KIND_PRINTABLE_STRING 19
+#define ASN1_KIND_IA5_STRING 22
+#define ASN1_KIND_UTC_TIME 23
+#define ASN1_KIND_GENERALIZED_TIME 24
+#define ASN1_KIND_BMP_STRING 30
+#define ASN1_KIND_CHOICE 0x80
+#define ASN1_KIND_ANY 0x81
+#define ASN1_KIND_SEQUENCE_OF 0x90
+#define ASN1_KIND_SET_OF 0x91
+
+// Identifier classes and the constructed bit, as in the identifier octet.
+#define ASN1_CLASS_UNIVERSAL 0x00
+#define ASN1_CLASS_APPLICATION 0x40
+#define ASN1_CLASS_CONTEXT 0x80
+#define ASN1_CLASS_PRIVATE 0xC0
+#define ASN1_CONSTRUCTED 0x20
+
+// One constant record per ASN.1 type. Natural alignment: 40 bytes in the
+// 64-bit build, 24 in the 32-bit build.
+typedef struct Asn1TypeDescriptor {
+  uint8_t cls;          // class bits of the identifier octet
+  uint8_t constructed;  // 0x00 or 0x20
+  uint8_t flags;        // ASN1_FLAG_*
+  uint8_t kind;         // ASN1_KIND_*
+  int32_t tag;          // tag number of an explicit or implicit tag, -1 for the universal one
+  int32_t recordSize;   // bytes of the value record (SEQUENCE, SET: one pointer per member)
+  // Members of a SEQUENCE or SET in declared order, the alternatives of a
+  // CHOICE, the one element type of a SEQUENCE OF or SET OF.
+  const struct Asn1TypeDescriptor* const* members;
+  uint32_t memberCount;
+  const void* defaultValue;  // value of an absent OPTIONAL member (a DEFAULT), or null
+} Asn1TypeDescriptor;
+
+// BOOLEAN, INTEGER, OCTET STRING, OBJECT IDENTIFIER, ENUMERATED, strings,
+// times: the contents octets. ANY: the complete element, kind its tag number.
+typedef struct Asn1ScalarValue {
+  int32_t kind;
+  uint32_t length;
+  uint8_t* bytes;
+} Asn1ScalarValue;
+
+// BIT STRING: the bytes without the unused-bits octet. length and bytes sit
+// where they sit in Asn1ScalarValue.
+typedef struct Asn1BitStringValue {
+  uint8_t unusedBits;
+  uint32_t length;
+  uint8_t* bytes;
+} Asn1BitStringValue;
+
+typedef struct Asn1ChoiceValue {
+  uint32_t index;  // position of the chosen alternative among the descriptor's members
+  void* value;
+} Asn1ChoiceValue;
+
+// SEQUENCE and SET values are arrays of one pointer per member (null: an
+// absent OPTIONAL member).
+
+typedef int (*Asn1ItemComparator)(const void* a, const void* b);
+
+// SEQUENCE OF and SET OF. The capacity is the library's business.
+typedef struct Asn1List {
+  uint32_t count;
+  void** items;
+  uint32_t capacity;
+  Asn1ItemComparator comparator;
+} Asn1List;
+
+// Six 32-bit integers: year, month, day, hour, minute, second (UTC).
+typedef struct LibraryTime LibraryTime;
+
+// Generic engine.
+ASN1_EXPORT int Asn1Encode(const void* value, const Asn1TypeDescriptor* descriptor, uint8_t** out,
+                           uint32_t* length);
+ASN1_EXPORT int Asn1DecodeItem(const uint8_t* data, uint32_t length, const Asn1TypeDescriptor* descriptor,
+                               void** value, uint32_t* consumed);
+ASN1_EXPORT int CreateAsn1Object(const Asn1TypeDescriptor* descriptor, void** value, int createScalars);
+ASN1_EXPORT int FreeAsn1Object(const Asn1TypeDescriptor* descriptor, void* value);
+ASN1_EXPORT int CompareAsn1Objects(const Asn1TypeDescriptor* descriptor, const void* a, const void* b,
+                                   int* equal);
+ASN1_EXPORT int GetAsn1ObjectInfo(const uint8_t* data, uint32_t length, uint8_t* cls, uint8_t* constructed,
+                                  uint32_t* tagNumber, uint32_t* contentLength, int* indefinite,
+                                  uint32_t* headerLength);
+
+// Object identifiers: one length byte, then the contents octets of the DER
+// encoding (LengthPrefixedOid).
+ASN1_EXPORT int IsOidEquals(const uint8_t* a, const uint8_t* b);
+ASN1_EXPORT int IsOidAndAsn1ObjectIdentifierEquals(const uint8_t* oid, const Asn1ScalarValue* value);
+ASN1_EXPORT int ConvertStringToOid(const char* text, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int ConvertOidToString(const uint8_t* oid, char* out, uint32_t* size);
+ASN1_EXPORT int DecodeAsn1Oid(const uint8_t* data, uint32_t length, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int EncodeAsn1Oid(const uint8_t* oid, uint8_t* out, uint32_t* size);
+
+// Tables of algorithms and name attribute types.
+ASN1_EXPORT int FindAlgIdByOid(const uint8_t* oid, int* id);
+ASN1_EXPORT int GetPublicKeyAlgorithmOid(int id, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int FindNameAttributeTypeIdByOid(const uint8_t* oid, int* id);
+ASN1_EXPORT int GetNameAttributeTypeOid(int id, uint8_t* out, uint32_t* size);
+
+// GOST parameters. mode: 1 the parameter SEQUENCE, 0 NULL, -1 none.
+ASN1_EXPORT int EncodeAlgorithmGostR34102001ParametersOid(int8_t mode, const uint8_t* publicKeyParamSet,
+                                                          const uint8_t* digestParamSet,
+                                                          const uint8_t* encryptionParamSet, uint8_t* out,
+                                                          uint32_t* size);
+ASN1_EXPORT int EncodeAlgorithmGostR34102001Parameters(int8_t mode, int publicKeyParamSetId, int digestParamSetId,
+                                                       int encryptionParamSetId, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int DecodeAlgorithmGostR34102001ParameterOids(const uint8_t* parameters, uint32_t length, int8_t* mode,
+                                                          uint8_t* publicKeyParamSet, uint32_t* publicKeySize,
+                                                          uint8_t* digestParamSet, uint32_t* digestSize,
+                                                          uint8_t* encryptionParamSet, uint32_t* encryptionSize);
+ASN1_EXPORT int DecodeAlgorithmGostR34102001Parameters(const uint8_t* parameters, uint32_t length, int8_t* mode,
+                                                       int* publicKeyParamSetId, int* digestParamSetId,
+                                                       int* encryptionParamSetId);
+ASN1_EXPORT int EncodeGost2814789Parameters(const uint8_t* iv, uint32_t ivLength, const uint8_t* paramSet,
+                                            uint8_t* out, uint32_t* size);
+ASN1_EXPORT int DecodeGost2814789Parameters(const uint8_t* data, uint32_t length, uint8_t* iv, uint32_t* ivSize,
+                                            uint8_t* paramSet, uint32_t* paramSetSize);
+
+// Library time.
+ASN1_EXPORT int CreateLibraryTime(LibraryTime** out);
+ASN1_EXPORT int FreeLibraryTime(LibraryTime* time);
+ASN1_EXPORT int SetLibraryTime(LibraryTime* time, int day, int month, int year, int hour, int minute, int second);
+ASN1_EXPORT int GetLibraryTime(const LibraryTime* time, int* day, int* month, int* year, int* hour, int* minute,
+                               int* second);
+ASN1_EXPORT int CopyLibraryTime(LibraryTime* destination, const LibraryTime* source);
+ASN1_EXPORT int GetCurrentLibTime(LibraryTime* time);
+ASN1_EXPORT int AddDaysToLibTime(LibraryTime* time, uint32_t days);  // 32-bit build only
+ASN1_EXPORT int DecodeTime(const uint8_t* data, uint32_t length, LibraryTime* out);
+// -1 when a is earlier, 0 when equal, 1 when later (a number).
+ASN1_EXPORT int CompareTime(const LibraryTime* a, const LibraryTime* b);
+// 0 when notBefore <= time <= notAfter, else 1 (a number).
+ASN1_EXPORT int TestTimeValidity(const LibraryTime* notBefore, const LibraryTime* time,
+                                 const LibraryTime* notAfter);
+
+// PEM, Base64, SHA-1.
+ASN1_EXPORT int DecodePem(const uint8_t* text, uint32_t length, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int EncodePem(const uint8_t* data, uint32_t length, const char* label, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int DecodeFromBase64(const uint8_t* text, uint32_t length, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int EncodeToBase64(const uint8_t* data, uint32_t length, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int sha1(const uint8_t* data, uint32_t length, uint8_t* out);
+
+// Generic values.
+ASN1_EXPORT uint32_t GetAsn1ValueLength(const Asn1ScalarValue* value);  // a number
+ASN1_EXPORT int GetAsn1Value(const Asn1ScalarValue* value, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int GetAsn1AnyValue(const Asn1ScalarValue* value, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int GetAsn1ValueAndType(const Asn1ScalarValue* value, int* kind, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int GetAsn1Boolean(const Asn1ScalarValue* value, int* out);
+ASN1_EXPORT int SetAsn1Boolean(Asn1ScalarValue* value, int flag);
+ASN1_EXPORT int CheckAsn1Boolean(const Asn1ScalarValue* value);
+ASN1_EXPORT int GetAsn1Int32(const Asn1ScalarValue* value, int* out);
+ASN1_EXPORT int GetAsn1Integer(const Asn1ScalarValue* value, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int SetAsn1Int32(Asn1ScalarValue* value, int number);
+ASN1_EXPORT int SetAsn1Integer(Asn1ScalarValue* value, const uint8_t* littleEndian, uint32_t length);
+ASN1_EXPORT Asn1ScalarValue* AllocAsn1Integer_s(const uint8_t* bytes, uint32_t length);
+ASN1_EXPORT Asn1ScalarValue* AllocAsn1Integer(int number);
+ASN1_EXPORT int CheckAsn1Integer(const Asn1ScalarValue* value);
+ASN1_EXPORT int GetAsn1AnyInfo(const Asn1ScalarValue* value, uint8_t* cls, uint8_t* constructed, uint32_t* tag,
+                               uint32_t* contentLength, uint32_t* headerLength);
+ASN1_EXPORT uint32_t GetAsn1ListLength(const Asn1List* list);  // a number
+ASN1_EXPORT int GetAsn1ListItem(const Asn1List* list, int index, void** item);
+ASN1_EXPORT int GetAsn1ChoiceUnderlyingType(void** value, const Asn1TypeDescriptor** type);
+
+#ifdef __cplusplus
+}
+#endif
