@@ -63,6 +63,8 @@ export DISPLAY="$display"
 # service that inherited ctest's pipe could hang it, hence the redirections.
 /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
 /usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1
+# A removable A: for the console tool's key files.
+bash scripts/wine-drive-a.sh
 # A few Wine tests that start helper processes or race a file system
 # under heavy parallel load have failed once and passed when run again;
 # each failure gets one more try here, and the run's log keeps both.

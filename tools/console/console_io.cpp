@@ -5,14 +5,10 @@
 
 #include "platform/codepage.h"
 #include "platform/lock.h"
+#include "tools/console/console_keys.h"
 
-#ifdef _WIN32
-#include <conio.h>
-#else
+#ifndef _WIN32
 #include <langinfo.h>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <clocale>
 #include <climits>
@@ -24,25 +20,6 @@
 namespace console {
 namespace {
 
-#ifndef _WIN32
-// Runs `step` with the terminal taking single keys without echo.
-template <typename Step>
-auto with_single_keys(Step step) {
-  termios saved{};
-  const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
-  if (terminal) {
-    termios raw = saved;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  }
-  auto result = step();
-  if (terminal) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-  return result;
-}
-#endif
-
 class SystemConsole : public ConsoleIo {
  public:
   void write(const std::string& utf8) override {
@@ -50,32 +27,22 @@ class SystemConsole : public ConsoleIo {
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     std::fflush(stdout);
   }
-  bool key_pressed() override {
-#ifdef _WIN32
-    return _kbhit() != 0;
-#else
-    if (!isatty(STDIN_FILENO)) return false;
-    return with_single_keys([] {
-      pollfd waiting{STDIN_FILENO, POLLIN, 0};
-      return poll(&waiting, 1, 0) == 1 && (waiting.revents & POLLIN) != 0;
-    });
-#endif
-  }
-  int read_key() override {
-#ifdef _WIN32
-    return _getch();
-#else
-    return with_single_keys([] {
-      unsigned char c = 0;
-      return read(STDIN_FILENO, &c, 1) == 1 ? static_cast<int>(c) : -1;
-    });
-#endif
-  }
+  bool key_pressed() override { return keys_.key_pressed(); }
+  int read_key() override { return keys_.read_key(); }
   std::int64_t now_seconds() override { return static_cast<std::int64_t>(std::time(nullptr)); }
   void pause_ms(unsigned milliseconds) override { platform::sleep_ms(milliseconds); }
+
+ private:
+  ConsoleKeys keys_;
 };
 
 }  // namespace
+
+void ConsoleIo::write_error(const std::string& utf8) {
+  const std::string bytes = console_bytes(utf8);
+  std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+  std::fflush(stderr);
+}
 
 ConsoleIo& system_console() {
   static SystemConsole console;

@@ -8,7 +8,11 @@
 #include "core/cr_api.h"
 #include "platform/codepage.h"
 #include "platform/file_search.h"
+#include "tools/console/checking.h"
+#include "tools/console/counting.h"
 #include "tools/console/exit_codes.h"
+#include "tools/console/key_loading.h"
+#include "tools/console/signing.h"
 
 namespace console {
 namespace {
@@ -142,7 +146,16 @@ int Tool::run(const std::vector<std::string>& arguments) {
   }
 }
 
-ModeHandlers built_handlers() { return ModeHandlers{}; }
+ModeHandlers built_handlers() {
+  ModeHandlers handlers;
+  handlers.open_context = open_context;
+  handlers.load_sign_key = load_sign_key;
+  handlers.modes['s'] = sign_mask;
+  handlers.modes['p'] = verify_mask;
+  handlers.modes['e'] = count_or_delete_signatures;
+  handlers.modes['n'] = count_or_delete_signatures;
+  return handlers;
+}
 
 int run(const std::vector<std::string>& arguments, ConsoleIo& io, const ModeHandlers& handlers) {
   Tool tool(io, handlers);

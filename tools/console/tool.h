@@ -68,6 +68,8 @@ class Tool {
   std::intptr_t sign_key = 0;    // signature key, 0 when not loaded
   std::string signer_id;         // the signer's key identifier
   int tries = 0;                 // shared by the key prompts
+  bool control_value_checked = false;  // once per run
+  int count_delete_result = -1;  // /n and /e share one pass
 
   ConsoleIo& io() { return io_; }
 

@@ -65,7 +65,7 @@ TEST_F(ConsoleProcess, MissingSettingEndsWithTheWholeCode) {
 
 TEST_F(ConsoleProcess, QuotedArgumentsReachThePlan) {
   console_test::put_required_settings(registry_);
-  const testing_support::WindowsRun run = run_tool({L"/sp", L"\"my dir\\a b.txt\""});
+  const testing_support::WindowsRun run = run_tool({L"/cp", L"\"my dir\\a b.txt\""});
   EXPECT_EQ(run.code, 100u);
   const std::string out = from_console(run.output);
   EXPECT_NE(out.find("Режим обработки для \"my dir\\a b.txt\" :\n"), std::string::npos) << out;
@@ -91,7 +91,7 @@ TEST_F(ConsoleProcess, ExitStatusesKeepEightBits) {
   console_test::put_required_settings(registry_);
   run = run_tool({});
   EXPECT_EQ(run.code, 11);
-  run = run_tool({"/sp", "my dir\\отчёт.txt"});
+  run = run_tool({"/cp", "my dir\\отчёт.txt"});
   EXPECT_EQ(run.code, 100);
   EXPECT_NE(run.output.find("Режим обработки для \"my dir\\отчёт.txt\" :\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("\nКод возврата = 100"), std::string::npos);

@@ -251,8 +251,8 @@ TEST_F(ConsoleRun, TheWalkMeetsEachMatchOnceInNameOrder) {
 
 TEST_F(ConsoleRun, ModesNotBuiltEndBeforeTheContext) {
   const console::ModeHandlers built = console::built_handlers();
-  EXPECT_EQ(console::run({"/s", "a.txt"}, io_, built), 100);
-  EXPECT_EQ(after_banner(), "Режим /s в этой сборке программы еще не работает\n\nКод возврата = 100");
+  EXPECT_EQ(console::run({"/c", "a.txt"}, io_, built), 100);
+  EXPECT_EQ(after_banner(), "Режим /c в этой сборке программы еще не работает\n\nКод возврата = 100");
 }
 
 TEST(ConsoleSettings, DerivedValues) {

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Gives the Wine prefix a removable drive A:, where the console tool's tests
+# put their key files: a folder beside the prefix, linked from dosdevices,
+# of the type "floppy". The type is read when the server starts, so a prefix
+# that did not have it yet gets its server restarted. Needs WINEPREFIX and a
+# running server.
+set -euo pipefail
+prefix=${WINEPREFIX:?}
+folder=$(dirname "$prefix")/drive-a
+mkdir -p "$folder" "$prefix/dosdevices"
+ln -sfn "$folder" "$prefix/dosdevices/a:"
+key='HKLM\Software\Wine\Drives'
+if ! /usr/lib/wine/wine64 reg query "$key" /v a: </dev/null 2>/dev/null | grep -qi floppy; then
+  /usr/lib/wine/wine64 reg add "$key" /v a: /t REG_SZ /d floppy /f </dev/null >/dev/null 2>&1
+  /usr/lib/wine/wineserver -k </dev/null >/dev/null 2>&1 || true
+  /usr/lib/wine/wineserver -w </dev/null >/dev/null 2>&1 || true
+  /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+  /usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1
+fi

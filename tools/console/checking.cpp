@@ -1,0 +1,420 @@
+#include "tools/console/checking.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "base/checksums.h"
+#include "common/error_texts.h"
+#include "common/operation_log.h"
+#include "core/cr_api.h"
+#include "platform/file.h"
+#include "tools/console/core_text.h"
+#include "tools/console/exit_codes.h"
+#include "tools/console/keyboard.h"
+#include "tools/console/signing.h"
+#include "tools/console/tool.h"
+
+namespace console {
+namespace {
+
+constexpr int control_size = 32;
+constexpr int control_hashed = 30;
+constexpr std::size_t control_read_piece = 16384;
+constexpr unsigned poll_pause_ms = 10;
+constexpr int id_field = 33;
+constexpr int signature_room = 1024;
+
+constexpr int result_no_signature = 11;
+constexpr int result_key_unknown = 19;
+constexpr int result_false = 2;
+constexpr int result_base_missing = 12;
+constexpr int result_no_tablet = 30;
+
+const char control_unread_report[] =
+    "\nОшибка! Контрольное значение справочника ключей администратора не прочитано\n\tили прочитано с ошибкой!";
+
+// One file's check: its result, the report printed at its end, and whether
+// the report is about a context that could not be opened.
+struct FileCheck {
+  int result = 0;
+  std::string report;
+  bool setup_failure = false;
+};
+
+bool escape_waiting(Tool& tool) {
+  while (tool.io().key_pressed()) {
+    if (tool.io().read_key() == key_escape) return true;
+  }
+  return false;
+}
+
+std::string formatted(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+std::string formatted(const char* format, ...) {
+  char text[1024];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  return text;
+}
+
+// The control value of the administrators' base: 32 bytes of its digest,
+// the last two replaced by the CRC of the first 30. 0, or 121 with the
+// report.
+int computed_control_value(Tool& tool, unsigned char* value, std::string& log_text, FileCheck& check) {
+  const std::string& publman = tool.settings.publman;
+  std::FILE* file = platform::open_file(wide_path(publman), "rb");
+  if (file == nullptr) {
+    const std::string text = "Ошибка открытия файла:\n" + publman;
+    tool.print("%s\n", text.c_str());
+    common::log_message("%s", text.c_str());
+    check.report = control_unread_report;
+    return SIGN_EXIT_BASE_UNAVAILABLE;
+  }
+  cr_handle hash = 0;
+  int result = cr_hash_open(&hash);
+  static unsigned char piece[control_read_piece];
+  while (result == 0) {
+    const std::size_t got = std::fread(piece, 1, sizeof piece, file);
+    if (got > 0) result = cr_hash_calc(hash, piece, static_cast<int>(got));
+    if (got < sizeof piece) break;
+  }
+  std::fclose(file);
+  int length = control_size;
+  if (result == 0) result = cr_hash_return(hash, value, &length);
+  if (hash != 0) cr_hash_close(hash);
+  const std::uint16_t crc = crc16_control(value, control_hashed);
+  value[30] = static_cast<unsigned char>(crc & 0xFF);
+  value[31] = static_cast<unsigned char>(crc >> 8);
+  log_text = "Хэш файла: " + publman + "\n";
+  for (int i = 0; i < control_size; ++i) {
+    log_text += formatted("%02X ", value[i]);
+    if (i == 15 || i == 31) log_text += "\n";
+  }
+  if (result != 0) {
+    check.report = control_unread_report;
+    return SIGN_EXIT_BASE_UNAVAILABLE;
+  }
+  return 0;
+}
+
+// The stored copy from "a:\hash.adm": 0, 122 (ESC) or 121.
+int stored_value_from_file(Tool& tool, unsigned char* stored, const std::string& log_text, FileCheck& check) {
+  const std::wstring path = L"a:\\hash.adm";
+  std::FILE* file = platform::open_file(path, "rb");
+  if (file == nullptr) {
+    tool.print("\n\nВставьте в A: ключевую дискету для чтения Контрольного Значения\nи нажмите ENTER для продолжения");
+    for (;;) {
+      const int key = tool.io().read_key();
+      if (key == key_escape || key < 0) {
+        tool.print("\n");
+        return SIGN_EXIT_CONTROL_VALUE_UNREADABLE;
+      }
+      if (key == key_enter || key == key_line_feed || key == key_space) break;
+      if (key == 0) tool.io().read_key();
+    }
+    tool.print("\n");
+    file = platform::open_file(path, "rb");
+    if (file == nullptr) {
+      tool.print("\nОшибка открытия файла: a:\\hash.adm");
+      common::log_message("Ошибка открытия файла: a:\\hash.adm");
+      check.report = control_unread_report;
+      return SIGN_EXIT_BASE_UNAVAILABLE;
+    }
+  }
+  const std::size_t got = std::fread(stored, 1, control_size, file);
+  const bool closed = std::fclose(file) == 0;
+  if (got != static_cast<std::size_t>(control_size) || !closed) {
+    tool.print("\nОшибка чтения ключевой дискеты!");
+    common::log_message("Ошибка чтения ключевой дискеты!!!\n%s", log_text.c_str());
+    check.report = control_unread_report;
+    return SIGN_EXIT_BASE_UNAVAILABLE;
+  }
+  return 0;
+}
+
+bool family_accepted(int carrier_mode, unsigned char family) {
+  if (carrier_mode == 2) return family == 4 || family == 6 || family == 10 || family == 12 || family == 0x8C;
+  return family == 4 || family == 6 || family == 12;
+}
+
+// The stored copy from a tablet or the token: 0 or 122.
+int stored_value_from_carrier(Tool& tool, int carrier_mode, cr_handle check_context, unsigned char* stored) {
+  tool.print("Приложите таблетку для чтения Контрольного Значения (КЗ)");
+  unsigned char number[100];
+  for (;;) {
+    std::memset(number, 0, sizeof number);
+    int length = sizeof number;
+    const int result = cr_get_tm_number(check_context, number, &length);
+    if (result == 0) break;
+    if (escape_waiting(tool) || (result != result_no_tablet && result != 31)) {
+      tool.print("\n");
+      return SIGN_EXIT_CONTROL_VALUE_UNREADABLE;
+    }
+    tool.io().pause_ms(poll_pause_ms);
+  }
+  tool.print("\n");
+  if (!family_accepted(carrier_mode, number[0])) {
+    const std::string text = formatted("Ошибка! Таблетка имеет тип %d\nНужна таблетка с типом 4,6,12", number[0]);
+    tool.print("\n\n%s\n", text.c_str());
+    common::log_message("%s", text.c_str());
+    return SIGN_EXIT_CONTROL_VALUE_UNREADABLE;
+  }
+  int length = control_size;
+  if (cr_read_tm(stored, &length) != 0 || length != control_size) {
+    tool.print("\nОшибка чтения таблетки!");
+    common::log_message("Ошибка чтения таблетки!");
+    return SIGN_EXIT_CONTROL_VALUE_UNREADABLE;
+  }
+  return 0;
+}
+
+int check_control_value(Tool& tool, FileCheck& check) {
+  const ToolSettings& s = tool.settings;
+  // 0: a tablet; 2: the token; otherwise the file on drive A:.
+  const int carrier_mode = s.check_admin_use_tm == 0 ? 1 : s.check_admin_use_tm == 2 ? 2 : 0;
+  int flags = 0;
+  cr_handle check_context = 0;
+  const int opened = cr_init(carrier_mode, "", "", "", nullptr, nullptr, &flags, &check_context);
+  const bool driver_missing = carrier_mode != 0 && check_context != 0 &&
+                              (flags & (carrier_mode == 1 ? CR_INIT_FLAG_TOUCH_MEMORY : CR_INIT_FLAG_TOKEN)) == 0;
+  if (check_context == 0 || driver_missing) {
+    if (check_context != 0) cr_uninit(check_context);
+    if (opened == SIGN_EXIT_NO_DRIVER || driver_missing) {
+      tool.print("Не найден драйвер таблетки Hollet!");
+      common::log_message("Не найден драйвер таблетки Hollet");
+    } else {
+      tool.print("Ошибка %d вызова cr_init\n", opened);
+      common::log_message("Ошибка %d вызова cr_init", opened);
+    }
+    return SIGN_EXIT_CONTROL_VALUE_UNREADABLE;
+  }
+  unsigned char computed[control_size] = {};
+  unsigned char stored[control_size];
+  std::memset(stored, 2, sizeof stored);
+  std::string log_text;
+  int result = computed_control_value(tool, computed, log_text, check);
+  if (result == 0)
+    result = carrier_mode == 0 ? stored_value_from_file(tool, stored, log_text, check)
+                               : stored_value_from_carrier(tool, carrier_mode, check_context, stored);
+  if (result == 0) {
+    if (std::memcmp(computed, stored, control_size) != 0) {
+      tool.print(
+          "\nОшибка! Контрольное значение справочника ключей администратора\nне совпадает с ранее записанным!");
+      common::log_message(
+          "Ошибка! Контрольное значение справочника ключей администратора\n\t\"%s\"\n\tне совпадает с ранее "
+          "записанным!",
+          s.publman.c_str());
+      result = SIGN_EXIT_BASE_CHECK_FAILED;
+    } else {
+      common::log_message("Проверено контрольное значение справочника открытых ключей администратора\n\t\"%s\"",
+                          s.publman.c_str());
+    }
+  }
+  cr_uninit(check_context);
+  return result;
+}
+
+// The administrator signature of the selected base: 0 or 120/121. Bases
+// are opened in the tool's context by name: the control value's context,
+// made later and released, would leave none for an export that takes the
+// latest.
+int check_admin_signature(Tool& tool, const std::string& selected, FileCheck& check) {
+  common::log_message("Справочник открытых ключей: \"%s\"", selected.c_str());
+  cr_handle admin_base = 0;
+  const std::string publman = tool.settings.publman;
+  if (cr_pkbase_load(tool.context, core_path(publman).c_str(), 0, 0, &admin_base) != 0) {
+    common::log_message("-Ошибка! Не найден справочник открытых ключей менеджера:\n\t\t%s", publman.c_str());
+    check.report = "Не найден справочник открытых ключей менеджера:\nФайл: " + publman;
+    return SIGN_EXIT_BASE_UNAVAILABLE;
+  }
+  char raw_id[id_field] = {};
+  int id_size = id_field;
+  const int result = cr_check_fileW(tool.context, admin_base, wide_path(selected).c_str(), 1, 0, raw_id, &id_size);
+  cr_pkbase_close(admin_base);
+  const std::string id = id_from_core(raw_id);
+  switch (result) {
+    case 0:
+      common::log_message("-Подпись менеджера \"%s\" истинная", id.c_str());
+      return 0;
+    case result_false:
+      common::log_message("-Ошибка! Подпись менеджера ключей \"%s\" для справочника \"%s\" не верна!", id.c_str(),
+                          selected.c_str());
+      check.report = formatted("Подпись менеджера ключей %s\nдля справочника %s не верна\n", id.c_str(),
+                               selected.c_str());
+      break;
+    case result_no_signature:
+      common::log_message("-Ошибка! В справочнике открытых ключей \"%s\" нет подписи менеджера!", selected.c_str());
+      check.report = formatted("в справочнике открытых ключей %s\nнет подписи менеджера\n", selected.c_str());
+      break;
+    case result_base_missing:
+      common::log_message("-Ошибка! Cправочник открытых ключей %s не найден!", selected.c_str());
+      check.report = formatted("Справочник открытых ключей не найден\nИмя файла: %s", selected.c_str());
+      break;
+    case result_key_unknown:
+      common::log_message("-Ошибка! Идентификатор менеджера ключей \"%s\" не зарегистрирован!", id.c_str());
+      check.report = formatted("идентификатор менеджера %s\nне зарегистрирован\n", id.c_str());
+      break;
+    default:
+      common::log_message("-Неизвестная ошибка номер %d при проверке подписи менеджера в справочнике\n\t%s", result,
+                          selected.c_str());
+      check.report = formatted("неизвестная ошибка номер %d\nпри проверке подписи менеджера в справочнике\n%s\n",
+                               result, selected.c_str());
+      break;
+  }
+  return SIGN_EXIT_BASE_CHECK_FAILED;
+}
+
+// One block's outcome: the signer's key in the base, the digest of the
+// bytes it covers, the signature against both.
+int check_block(Tool& tool, cr_handle base, const std::string& file, std::int64_t offset, const char* raw_id,
+                const unsigned char* signature, int signature_length) {
+  cr_handle key = 0;
+  int result = cr_pkbase_find(base, raw_id, nullptr, nullptr, &key);
+  if (result != 0) return result_key_unknown;
+  cr_handle hash = 0;
+  unsigned char digest[32];
+  result = hash_file_prefix(tool.context, file, tool.settings.extsgn_check != 0 ? 0 : offset, &hash, digest);
+  if (result == 0) result = cr_check_hash(tool.context, key, digest, 32, signature, signature_length);
+  if (hash != 0) cr_hash_close(hash);
+  cr_pkey_close(key);
+  return result;
+}
+
+int check_own_blocks(Tool& tool, const std::string& file, const std::string& detached, FileCheck& check) {
+  const ToolSettings& s = tool.settings;
+  const int slot = tool.line.base_slot;
+  const std::string& selected = s.sys_key[static_cast<std::size_t>(slot)];
+  if (selected.empty()) {
+    const std::string text = slot == 0 ? "-Не найден справочник открытых ключей, нет записи sys_key в реестре!"
+                                       : formatted("-Не найден справочник открытых ключей, нет записи sys_key%d в реестре!",
+                                                   slot + 1);
+    common::log_message("%s", text.c_str());
+    check.report = text.substr(1);
+    return SIGN_EXIT_BASE_UNAVAILABLE;
+  }
+  cr_handle base = 0;
+  if (cr_pkbase_load(tool.context, core_path(selected).c_str(), 0, 0, &base) != 0) {
+    const std::string text = "-Не найден справочник открытых ключей, файл " + selected;
+    common::log_message("%s", text.c_str());
+    check.report = text.substr(1);
+    return SIGN_EXIT_BASE_UNAVAILABLE;
+  }
+  int result = 0;
+  std::int64_t offset = 0;
+  const std::wstring wide_detached = wide_path(detached);
+  for (int i = 1;; ++i) {
+    unsigned char signature[signature_room];
+    int signature_length = signature_room;
+    char raw_id[id_field] = {};
+    int id_size = id_field;
+    int block_length = 0;
+    int outcome = cr_file_get_sign_structW(tool.context, wide_detached.c_str(), static_cast<int>(offset), signature,
+                                           &signature_length, raw_id, &id_size, &block_length);
+    if (outcome == result_no_signature && i > 1) break;
+    if (outcome == 0) {
+      offset += block_length;
+      outcome = check_block(tool, base, file, offset, raw_id, signature, signature_length);
+    }
+    const std::string id = id_from_core(raw_id);
+    if (outcome == 0) {
+      common::log_message("-Подпись \"%s\" верна%s", id.c_str(), "");
+      tool.print("подпись\n%s - истинная%s\n", id.c_str(), "");
+    } else if (outcome == result_false) {
+      common::log_message("-Ошибка! Подпись \"%s\" не верна%s !!!", id.c_str(), "");
+      tool.print("подпись\n%s - ложная%s !!!\n", id.c_str(), "");
+      result = SIGN_EXIT_SIGNATURE_FALSE;
+    } else if (outcome == result_key_unknown) {
+      common::log_message("-Ошибка! Идентификатор \"%s\" не зарегистрирован в справочнике открытых ключей!",
+                          id.c_str());
+      tool.print("подписи %s - нет в списке!\n", id.c_str());
+      result = SIGN_EXIT_KEY_NOT_REGISTERED;
+    } else if (outcome == result_no_signature) {
+      common::log_message("-Ошибка! Подпись в файле отсутствует!");
+      tool.print("подпись отсутствует\n");
+      result = SIGN_EXIT_NO_SIGNATURE;
+    } else {
+      common::log_message("-Ошибка! Ошибка номер %d, %s", outcome, common::CrErrorText(outcome));
+      tool.print("%s. Ошибка номер %d !!!\n", common::CrErrorText(outcome), outcome);
+      result = outcome;
+      break;
+    }
+    if (s.all_sign != 0 && i >= s.numof_sign) break;
+  }
+  cr_pkbase_close(base);
+  return result;
+}
+
+bool ensure_context(Tool& tool) {
+  if (tool.context != 0) return true;
+  int flags = 0;
+  cr_handle context = 0;
+  cr_init(0, nullptr, nullptr, "", nullptr, nullptr, &flags, &context);
+  tool.context = context;
+  return context != 0;
+}
+
+}  // namespace
+
+std::uint16_t crc16_control(const unsigned char* data, std::size_t length) { return ::crc16_compute(data, length); }
+
+int verify_one_file(Tool& tool, const std::string& file) {
+  const ToolSettings& s = tool.settings;
+  std::string detached;
+  make_detached_name(s, detached, file, false, true);
+  FileCheck check;
+  const std::string& selected = s.sys_key[static_cast<std::size_t>(tool.line.base_slot)];
+  [&] {
+    if (s.check_signdat != 0) {
+      if (s.check_admin != 0 && !tool.control_value_checked) {
+        tool.control_value_checked = true;
+        if ((check.result = check_control_value(tool, check)) != 0) return;
+      }
+      if (!ensure_context(tool)) {
+        check.report = "Не могу инициализировать библиотеку Торвекс";
+        check.setup_failure = true;
+        return;
+      }
+      if ((check.result = check_admin_signature(tool, selected, check)) != 0) return;
+      common::log_message("+Файл: \"%s\"", file.c_str());
+    } else {
+      common::log_message("Файл: \"%s\"", file.c_str());
+    }
+    if (!ensure_context(tool)) {
+      check.report = "Не могу инициализировать библиотеку Торвекс";
+      check.setup_failure = true;
+      return;
+    }
+    check.result = check_own_blocks(tool, file, detached, check);
+  }();
+  if (check.setup_failure) {
+    tool.print("%s\n", check.report.c_str());
+    return SIGN_EXIT_SETUP_ERROR;
+  }
+  if (!check.report.empty()) tool.print("%s\n\n", check.report.c_str());
+  return check.result;
+}
+
+int verify_mask(Tool& tool) {
+  if (tool.settings.use_sertif_check != 0) {
+    tool.print("Проверка подписей формата PKCS#7 в этой сборке программы еще не работает\n");
+    return SIGN_EXIT_SETUP_ERROR;
+  }
+  tool.print("### проверяются файлы:\n");
+  int remembered = 0;
+  tool.walk_mask(tool.line.file, [&](const std::string& path) {
+    if (remembered >= SIGN_EXIT_BASE_CHECK_FAILED) return;
+    tool.print("%s : ", path.c_str());
+    const int result = verify_one_file(tool, path);
+    if (result != 0) remembered = result;
+    tool.print("\n");
+  });
+  return remembered;
+}
+
+}  // namespace console

@@ -1,0 +1,32 @@
+// The prompts' keyboard routines over the console: a yes/no on Enter or
+// ESC, and one typed line with its echo (masked for passwords).
+#pragma once
+
+#include <string>
+
+#include "tools/console/secret_text.h"
+
+namespace console {
+
+class Tool;
+
+constexpr int key_enter = 13;
+constexpr int key_line_feed = 10;
+constexpr int key_backspace = 8;
+constexpr int key_space = 32;
+
+// Reads keys until Enter (prints "\n", 1) or ESC (prints " - нажат ESC\n",
+// 0). A console that cannot be read counts as ESC.
+int confirm_key(Tool& tool);
+
+// Reads one line of at most `max` characters (below 200, else the run ends
+// with 100) into `line`, whose text is its start. ESC, or a console that
+// cannot be read, ends the run with 100. A secret line echoes "*" and its
+// Cyrillic letters become the Latin letters of the same keys.
+void input_line(Tool& tool, SecretText& line, int max, bool secret);
+
+// Every Cyrillic letter of the Russian keyboard layout becomes the Latin
+// letter on the same key ("ф" -> "a"); ё stays.
+void map_layout_to_latin(std::string& utf8);
+
+}  // namespace console
