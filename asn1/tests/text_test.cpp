@@ -155,6 +155,17 @@ TEST(Asn1Pem, SizesAndRoundTrip) {
   EXPECT_EQ(size, 42u);
 }
 
+TEST(Asn1Pem, TextsOver4GiBAreRefused) {
+  // Only the size is computed: the bytes are never read.
+  const uint8_t byte = 0;
+  uint32_t size = 0;
+  EXPECT_EQ(EncodeToBase64(&byte, 0xB0000000u, nullptr, &size), 0);
+  EXPECT_EQ(EncodeToBase64(&byte, 0xFFFFFFFFu, nullptr, &size), ASN1_ERR_PARAM);
+  EXPECT_EQ(EncodePem(&byte, 0xBF000000u, "CERTIFICATE", nullptr, &size), ASN1_ERR_PARAM);
+  EXPECT_EQ(EncodePem(&byte, 0xB0000000u, "CERTIFICATE", nullptr, &size), 0);
+  EXPECT_EQ(size, 40u + 22u + 4u * ((0xB0000000u - 1) / 3) + 2u * ((4u * ((0xB0000000u - 1) / 3) + 3) / 64));
+}
+
 TEST(Asn1Pem, DecodeCases) {
   struct Case {
     const char* text;
