@@ -42,4 +42,16 @@ void cfb_decrypt(const gost28147_table& table, const std::uint32_t key[8], std::
 void imito(const gost28147_table& table, const std::uint32_t key[8], std::uint32_t& r1,
            std::uint32_t& r2, const std::uint8_t* data, std::size_t length);
 
+// CFB encipherment as above, each plain block also folded into the
+// imitation register (m[0], m[1]); the two chains are independent, so their
+// rounds interleave. r is the feedback register.
+void cfb_encrypt_imito(const gost28147_table& table, const std::uint32_t key[8], std::uint32_t r[2],
+                       std::uint32_t m[2], const std::uint8_t* src, std::uint8_t* dst, std::size_t blocks);
+
+// CFB decipherment as above, each plain block also folded into the
+// imitation register: two blocks are deciphered side by side while the
+// imitation rounds of the two before them run beside their rounds.
+void cfb_decrypt_imito(const gost28147_table& table, const std::uint32_t key[8], std::uint32_t r[2],
+                       std::uint32_t m[2], const std::uint8_t* src, std::uint8_t* dst, std::size_t blocks);
+
 }  // namespace gost_cipher_detail
