@@ -86,6 +86,12 @@ bool FileCommit::write(const void* data, std::size_t size) {
   return written_;
 }
 
+bool FileCommit::write_at(std::int64_t offset, const void* data, std::size_t size) {
+  written_ = written_ && file_ != nullptr && file_seek(file_, offset, SEEK_SET) && write_all(file_, data, size) &&
+             file_seek(file_, 0, SEEK_END);
+  return written_;
+}
+
 bool FileCommit::finish() {
   if (file_ == nullptr) return false;
   bool done = written_ && !file_fault_due(FileStep::sync) && sync_file(file_);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -43,6 +44,11 @@ class FileCommit {
   // Appends the bytes; false when any was not written (the commit then
   // gives not_written).
   bool write(const void* data, std::size_t size);
+
+  // Writes the bytes over the file's own from `offset` on (a field filled
+  // in once what follows it is known); later writes append again. False
+  // when any was not written (the commit then gives not_written).
+  bool write_at(std::int64_t offset, const void* data, std::size_t size);
 
   // Flushes, syncs and closes the file and renames it to `target`. On any
   // failure the file is abandoned and the target stays as it was.

@@ -70,6 +70,16 @@ TEST_F(FileCommitTest, AKeptFileStaysAndAnAbandonedOneGoes) {
   EXPECT_EQ(files(), 1u);
 }
 
+TEST_F(FileCommitTest, AFieldWrittenLaterLandsInPlace) {
+  platform::FileCommit commit(platform::Contents::plain);
+  ASSERT_TRUE(commit.create((folder_ / "staged").wstring()));
+  ASSERT_TRUE(commit.write("....body", 8));
+  ASSERT_TRUE(commit.write_at(0, "head", 4));
+  ASSERT_TRUE(commit.write("+tail", 5));  // appends again
+  ASSERT_EQ(commit.commit((folder_ / "target").wstring(), platform::Placing::only_new), platform::CommitResult::ok);
+  EXPECT_EQ(contents(folder_ / "target"), "headbody+tail");
+}
+
 #ifndef _WIN32
 // A second name for the same bytes shows what an abandoned file left in them.
 TEST_F(FileCommitTest, AnAbandonedSecretIsOverwrittenFirst) {
