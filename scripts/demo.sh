@@ -4,7 +4,9 @@
 # removable drive A: holding a main key without a password, a signature key
 # under the master key and the generator's "prnd.db3", a public-key base with
 # the key's public key, settings hives of its own and scripted random input,
-# then runs quillmark, printing each command, its output and its exit code.
+# then runs quillmark, printing each command, its output and its exit code:
+# the sample file signed and checked, its signatures counted, the last one
+# deleted, and the operation log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -76,5 +78,10 @@ run() {
 }
 run
 run /s /p 'C:\work\sample.txt'
-run /bs 'A:\*.key' 'C:\Quillmark\sign.dat'
+run /n sample.txt
+run /e=1 sample.txt
+run /n sample.txt
 run /p=15 sample.txt
+echo
+echo "=== the operation log (C:\Quillmark\logfile.txt, in 1251)"
+iconv -f CP1251 -t UTF-8 "$demo/c/Quillmark/logfile.txt"
