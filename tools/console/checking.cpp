@@ -116,7 +116,7 @@ int stored_value_from_file(Tool& tool, unsigned char* stored, const std::string&
         return SIGN_EXIT_CONTROL_VALUE_UNREADABLE;
       }
       if (key == key_enter || key == key_line_feed || key == key_space) break;
-      if (key == 0) tool.io().read_key();
+      if (key == 0 || key == key_extended) tool.io().read_key();
     }
     tool.print("\n");
     file = platform::open_file(path, "rb");

@@ -284,10 +284,12 @@ int ConsoleKeys::read_event() {
 int ConsoleKeys::decode_escape() {
   const int introducer = next_byte(sequence_wait_ms);
   if (introducer < 0) return 27;
-  if (introducer == 27) return 27;  // the second ESC stays for the next read
+  // Another ESC, Enter or any control key typed right after stays a key of
+  // its own for the next read.
+  if (introducer < 0x20 || introducer == 0x7F) return 27;
   bytes_.pop_front();
   if (introducer != '[' && introducer != 'O') {
-    pending_.push_back(introducer);
+    pending_.push_back(introducer);  // Alt with a key
     return prefix_function;
   }
   int number = 0;

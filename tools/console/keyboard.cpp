@@ -31,7 +31,7 @@ int confirm_key(Tool& tool) {
       tool.print(" - нажат ESC\n");
       return 0;
     }
-    if (key == 0) tool.io().read_key();
+    if (key == 0 || key == key_extended) tool.io().read_key();
   }
 }
 
@@ -53,7 +53,7 @@ void input_line(Tool& tool, SecretText& line, int max, bool secret) {
   }
   for (;;) {
     int key = tool.io().read_key();
-    if (key == 0) {
+    if (key == 0 || key == key_extended) {
       tool.io().read_key();
       continue;
     }

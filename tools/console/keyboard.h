@@ -14,6 +14,9 @@ constexpr int key_enter = 13;
 constexpr int key_line_feed = 10;
 constexpr int key_backspace = 8;
 constexpr int key_space = 32;
+// The first code of a cursor key (0 is the other); its second code is
+// thrown away, so that an arrow key is no character of a line.
+constexpr int key_extended = 0xE0;
 
 // Reads keys until Enter (prints "\n", 1) or ESC (prints " - нажат ESC\n",
 // 0). A console that cannot be read counts as ESC.

@@ -69,6 +69,7 @@ KeySet* make_key_set() {
                     &keys->context),
             0);
   EXPECT_EQ(cr_init_random(nullptr), 0);
+  EXPECT_EQ(cr_write_prnd(keys->context, ansi(at / "prnd.db3").c_str()), 0);
 
   // The main key under a password.
   unsigned char image[512];

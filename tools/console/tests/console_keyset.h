@@ -26,7 +26,7 @@ struct KeySet {
   cr_handle user = 0, other = 0, admin = 0;  // loaded signature keys
 };
 
-// gk.db3, uz.db3, gk_password.db3, mask.key, user.key, other.key,
+// gk.db3, uz.db3, gk_password.db3, prnd.db3, mask.key, user.key, other.key,
 // admin.key, mk_user.key, users.dat (user and mk_user; signed by admin),
 // admin.dat (admin).
 const KeySet& key_set();

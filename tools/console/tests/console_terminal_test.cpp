@@ -1,0 +1,227 @@
+// The tool's prompts on a real terminal (a pseudo-terminal it has as its
+// controlling one): keys typed one by one once it reads them, the terminal
+// put back however the run ends, an arrow key that is no ESC, and the
+// random generator's key made or given up in a process of its own.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console_modes_fixture.h"
+#include "platform/codepage.h"
+#include "platform/library.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using console_test::key_set;
+
+struct TerminalRun {
+  int code = -1;        // the exit status, -1 when killed or hung
+  int signal = 0;       // the signal that ended it
+  std::string output;
+  bool put_back = false;  // line input and echo on again afterwards
+};
+
+bool reading_keys(int master) {
+  termios mode{};
+  return tcgetattr(master, &mode) == 0 && (mode.c_lflag & ICANON) == 0;
+}
+
+void drain(int master, std::string& output, int wait_ms) {
+  pollfd ready{master, POLLIN, 0};
+  while (poll(&ready, 1, wait_ms) == 1 && (ready.revents & POLLIN) != 0) {
+    char chunk[4096];
+    const ssize_t got = read(master, chunk, sizeof chunk);
+    if (got <= 0) break;
+    output.append(chunk, static_cast<std::size_t>(got));
+    wait_ms = 0;
+  }
+}
+
+// Runs quillmark with `arguments` on a new terminal. Each key (one write:
+// an escape sequence stays together) is typed once the tool reads keys;
+// with `terminate` the tool gets SIGTERM once it waits for the next key
+// after them.
+TerminalRun run_on_terminal(const std::vector<std::string>& arguments, const std::vector<std::string>& keys,
+                            bool terminate = false) {
+  TerminalRun run;
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return run;
+  const std::string program =
+      platform::from_wide(platform::program_directory(), platform::CodePage::utf8) + "quillmark";
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    close(master);
+    if (ioctl(slave, TIOCSCTTY, 0) != 0) _exit(120);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dup2(slave, 2);
+    if (slave > 2) close(slave);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(slave);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  auto wait_for_reading = [&] {
+    while (!reading_keys(master) && std::chrono::steady_clock::now() < deadline) drain(master, run.output, 2);
+  };
+  for (const std::string& key : keys) {
+    wait_for_reading();
+    drain(master, run.output, 5);
+    if (write(master, key.data(), key.size()) != static_cast<ssize_t>(key.size())) break;
+    drain(master, run.output, 60);  // as fast as a quick typist
+  }
+  if (terminate) {
+    wait_for_reading();
+    kill(child, SIGTERM);
+  }
+  int status = 0;
+  pid_t done = 0;
+  while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+    drain(master, run.output, 10);
+  if (done == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  } else {
+    drain(master, run.output, 0);
+    if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+  }
+  termios mode{};
+  run.put_back = tcgetattr(master, &mode) == 0 && (mode.c_lflag & (ICANON | ECHO)) == (ICANON | ECHO);
+  close(master);
+  // The terminal's line ends.
+  for (std::size_t at; (at = run.output.find("\r\n")) != std::string::npos;) run.output.erase(at, 1);
+  return run;
+}
+
+class ConsoleTerminal : public console_test::ModesTest {
+ protected:
+  void SetUp() override {
+    ModesTest::SetUp();
+    environment_.set("LC_ALL", L"C.UTF-8");
+    make("a.txt", "на терминале");
+  }
+  testing_support::EnvironmentScope environment_;
+};
+
+TEST_F(ConsoleTerminal, PasswordTypedOnTheTerminal) {
+  drive_.put("prnd.db3");
+  // An arrow key first: its sequence is not ESC. Then the password, one
+  // key at a time, with a Backspace (the terminal's DEL).
+  std::vector<std::string> keys = {"\x1b[A", "x", "\x7f"};
+  for (char c : key_set().password) keys.emplace_back(1, c);
+  keys.emplace_back("\r");
+  const TerminalRun run = run_on_terminal({"/s", file("a.txt")}, keys);
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find("Пароль: *\b \b******\n\n### подписываются файлы:\n" + file("a.txt") +
+                            "\nподписал: USER0001\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find(key_set().password), std::string::npos);
+  EXPECT_TRUE(run.put_back);
+}
+
+TEST_F(ConsoleTerminal, TheTerminalIsPutBackHoweverTheRunEnds) {
+  // ESC at the password.
+  TerminalRun run = run_on_terminal({"/s", file("a.txt")}, {"a", "\x1b"});
+  EXPECT_EQ(run.code, 100) << run.output;
+  EXPECT_NE(run.output.find("Пароль: *\n\nПароль неверен!\nКод возврата = 100"), std::string::npos) << run.output;
+  EXPECT_TRUE(run.put_back);
+  // A signal while it waits for a key.
+  run = run_on_terminal({"/s", file("a.txt")}, {"a"}, true);
+  EXPECT_EQ(run.signal, SIGTERM) << run.output;
+  EXPECT_TRUE(run.put_back);
+  EXPECT_EQ(fs::file_size(native("a.txt")), std::string("на терминале").size());
+}
+
+// Without a terminal a prompt ends the run as ESC does instead of waiting.
+TEST_F(ConsoleTerminal, NoTerminalNoWait) {
+  const std::string program =
+      platform::from_wide(platform::program_directory(), platform::CodePage::utf8) + "quillmark";
+  const pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    const int none = open("/dev/null", O_RDWR);
+    dup2(none, 0);
+    dup2(none, 1);
+    execl(program.c_str(), program.c_str(), "/s", file("a.txt").c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 3000 && (done = waitpid(child, &status, WNOHANG)) == 0; ++i) usleep(10000);
+  if (done == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  ASSERT_NE(done, 0) << "the prompt waited";
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 100);
+}
+
+// The random generator's key: made from the user's input when "prnd.db3"
+// is missing, or given up with ESC at the flash-drive prompt (24).
+class ConsoleRandomKey : public ConsoleTerminal {
+ protected:
+  void SetUp() override {
+    ConsoleTerminal::SetUp();
+    std::wstring script;
+    for (int i = 0; i < 80; ++i)
+      script += L"key " + std::to_wstring(65 + i % 26) + L" " + std::to_wstring(1000 * i + 7 * i * i) + L";";
+    environment_.set("ZARN_RANDOM_SCRIPT", script);
+    // dll_path names the folder the random-number library is found in.
+    set("dll_path", platform::from_wide(platform::program_directory(), platform::CodePage::utf8) + "zarn_viz64.dll");
+    for (char c : key_set().password) keys_.emplace_back(1, c);
+    keys_.emplace_back("\r");
+  }
+  std::vector<std::string> keys_;
+};
+
+TEST_F(ConsoleRandomKey, GivenUp) {
+  std::vector<std::string> keys = keys_;
+  keys.emplace_back("\x1b");  // at "ESC - отмена"
+  keys.emplace_back("\r");    // "Ключи не созданы! Нажмите ENTER"
+  const TerminalRun run = run_on_terminal({"/s", file("a.txt")}, keys);
+  EXPECT_EQ(run.code, 24) << run.output;
+  EXPECT_NE(run.output.find("\nВставьте флеш-накопитель с закрытым ключом ЭП\nНажмите ENTER для продолжения, ESC - "
+                            "отмена - нажат ESC\n\nВнимание! Ключи не созданы! Нажмите ENTER\nОшибка "
+                            "инициализации ключа ДСЧ!\nКод возврата = 24"),
+            std::string::npos)
+      << run.output;
+  EXPECT_FALSE(fs::exists(drive_.native("prnd.db3")));
+}
+
+TEST_F(ConsoleRandomKey, MadeFromTheUsersInput) {
+  std::vector<std::string> keys = keys_;
+  keys.emplace_back("\r");  // the flash drive is in
+  const TerminalRun run = run_on_terminal({"/s", file("a.txt")}, keys);
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find("\nКлюч датчика случайных чисел (ДСЧ) не был прочитан с носителя с закрытым ключом ЭП."),
+            std::string::npos)
+      << run.output;
+  EXPECT_TRUE(fs::exists(drive_.native("prnd.db3")));
+}
+
+}  // namespace
+
+#endif
