@@ -5,6 +5,8 @@
 #include <string>
 
 #include "base/checksums.h"
+#include "base/hex.h"
+#include "platform/device_sim.h"
 #include "console_modes_fixture.h"
 #include "tools/console/checking.h"
 #include "tools/console/counting.h"
@@ -214,6 +216,48 @@ TEST_F(ConsoleCheck, AFailedCutCountsNone) {
   (void)size;
   GTEST_SKIP() << "no file here can be read but not written by root";
 #endif
+}
+
+// The control value on a tablet: read once its family is one that keeps it.
+TEST_F(ConsoleCheck, ControlValueOnATablet) {
+  namespace sim = platform::sim;
+  const std::wstring carriers = (folder_ / "sim").wstring();
+  testing_support::EnvironmentScope environment;
+  environment.set("ZARN_CARRIER_SIM", carriers);
+  auto put_tablet = [&](std::uint8_t family) {
+    std::vector<std::uint8_t> rom = {family, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0};
+    rom[7] = crc8_onewire(rom.data(), 7);
+    ASSERT_TRUE(sim::make_folder(carriers));
+    ASSERT_TRUE(sim::make_folder(sim::join(carriers, "t")));
+    ASSERT_TRUE(sim::write_file(sim::join(sim::join(carriers, "t"), "rom"), hex_encode(rom.data(), 8, HexCase::upper) + "\n"));
+    ASSERT_TRUE(sim::make_folder(sim::join(carriers, "tm1")));
+    ASSERT_TRUE(sim::write_file(sim::join(sim::join(carriers, "tm1"), "carrier"), "t\n"));
+  };
+  put_tablet(0x0C);
+  // The settings program's part: the value written on the tablet's page.
+  {
+    int flags = 0;
+    cr_handle context = 0;
+    ASSERT_EQ(cr_init(1, "", "", "", nullptr, nullptr, &flags, &context), 0);
+    std::vector<std::uint8_t> value = control_value(native("admin.dat"));
+    EXPECT_EQ(cr_write_tm(value.data(), 32), 0);
+    cr_uninit(context);
+  }
+  set("check_signdat", 1u);
+  set("check_admin", 1u);
+  set("check_admin_use_tm", 0u);
+  make("a.txt", "a");
+  append_block("a.txt", key_set().user);
+  EXPECT_EQ(run({"/p", file("a.txt")}), 0) << io_.output;
+  EXPECT_EQ(out(), "### проверяются файлы:\n" + file("a.txt") +
+                       " : Приложите таблетку для чтения Контрольного Значения (КЗ)\n" + line("USER0001", "истинная") +
+                       "\n");
+  // A TM1992 keeps no control value.
+  put_tablet(0x08);
+  EXPECT_EQ(run({"/p", file("a.txt")}), 122);
+  EXPECT_EQ(out(), "### проверяются файлы:\n" + file("a.txt") +
+                       " : Приложите таблетку для чтения Контрольного Значения (КЗ)\n\n\nОшибка! Таблетка имеет тип "
+                       "8\nНужна таблетка с типом 4,6,12\n\n\nКод возврата = 122");
 }
 
 TEST(ConsoleControlValue, Crc) {
