@@ -5,8 +5,6 @@
 #include <string>
 
 #include "base/checksums.h"
-#include "base/hex.h"
-#include "platform/device_sim.h"
 #include "console_modes_fixture.h"
 #include "tools/console/checking.h"
 #include "tools/console/counting.h"
@@ -220,19 +218,6 @@ TEST_F(ConsoleCheck, AFailedCutCountsNone) {
 
 // The control value on a tablet: read once its family is one that keeps it.
 TEST_F(ConsoleCheck, ControlValueOnATablet) {
-  namespace sim = platform::sim;
-  const std::wstring carriers = (folder_ / "sim").wstring();
-  testing_support::EnvironmentScope environment;
-  environment.set("ZARN_CARRIER_SIM", carriers);
-  auto put_tablet = [&](std::uint8_t family) {
-    std::vector<std::uint8_t> rom = {family, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0};
-    rom[7] = crc8_onewire(rom.data(), 7);
-    ASSERT_TRUE(sim::make_folder(carriers));
-    ASSERT_TRUE(sim::make_folder(sim::join(carriers, "t")));
-    ASSERT_TRUE(sim::write_file(sim::join(sim::join(carriers, "t"), "rom"), hex_encode(rom.data(), 8, HexCase::upper) + "\n"));
-    ASSERT_TRUE(sim::make_folder(sim::join(carriers, "tm1")));
-    ASSERT_TRUE(sim::write_file(sim::join(sim::join(carriers, "tm1"), "carrier"), "t\n"));
-  };
   put_tablet(0x0C);
   // The settings program's part: the value written on the tablet's page.
   {

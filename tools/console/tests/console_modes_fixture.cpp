@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "base/checksums.h"
+#include "base/hex.h"
 #include "platform/codepage.h"
+#include "platform/device_sim.h"
 #include "tools/console/tool.h"
 
 namespace console_test {
@@ -76,6 +79,25 @@ void ModesTest::append_block(const std::string& name, cr_handle key, bool false_
   int id_size = sizeof id;
   ASSERT_EQ(cr_elgkey_getid(keys.context, key, id, &id_size), 0);
   ASSERT_EQ(cr_file_put_sign_structW(keys.context, native(name).wstring().c_str(), signature, length, id, id_size), 0);
+}
+
+void ModesTest::put_tablet(std::uint8_t family) {
+  namespace sim = platform::sim;
+  const std::wstring carriers = (folder_ / "sim").wstring();
+  carriers_.set("ZARN_CARRIER_SIM", carriers);
+  ASSERT_TRUE(sim::make_folder(carriers));
+  ASSERT_TRUE(sim::make_folder(sim::join(carriers, "tm1")));
+  if (family == 0) {
+    ASSERT_TRUE(sim::write_file(sim::join(sim::join(carriers, "tm1"), "carrier"), "\n"));
+    return;
+  }
+  std::vector<std::uint8_t> rom = {family, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0};
+  rom[7] = crc8_onewire(rom.data(), 7);
+  const std::string name = "t" + std::to_string(family);
+  const std::wstring tablet = sim::join(carriers, name.c_str());
+  ASSERT_TRUE(sim::make_folder(tablet));
+  ASSERT_TRUE(sim::write_file(sim::join(tablet, "rom"), hex_encode(rom.data(), 8, HexCase::upper) + "\n"));
+  ASSERT_TRUE(sim::write_file(sim::join(sim::join(carriers, "tm1"), "carrier"), "t" + std::to_string(family) + "\n"));
 }
 
 }  // namespace console_test

@@ -53,7 +53,12 @@ class ModesTest : public ::testing::Test {
   // bytes when `false_signature`.
   void append_block(const std::string& name, cr_handle key, bool false_signature = false);
 
+  // A touch-memory reader with a tablet of `family` in it (none when
+  // `family` is 0), in a simulated carrier folder of the test's own.
+  void put_tablet(std::uint8_t family);
+
   testing_support::TestFolder folder_{"console-modes"};
+  testing_support::EnvironmentScope carriers_;
   testing_support::SettingsRegistry registry_{folder_.path()};
   RemovableDrive drive_{folder_.path()};
   HookedConsole io_;

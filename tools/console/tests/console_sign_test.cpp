@@ -276,3 +276,79 @@ TEST(ConsoleDetachedName, BySettings) {
 }
 
 }  // namespace
+
+namespace {
+
+// The signature key on a touch-memory tablet.
+class ConsoleTablet : public console_test::ModesTest {
+ protected:
+  void SetUp() override {
+    ModesTest::SetUp();
+    set("tm_use", 1u);
+    make("a.txt", "с таблетки");
+  }
+  const std::string attach = "Пpиложите к съемнику таблетку с ключом ЭП или нажмите ESC для выхода";
+};
+
+TEST_F(ConsoleTablet, KeyOnATablet) {
+  put_tablet(0x0C);
+  // The key generation program's part: the key on the tablet, its public
+  // key in a base.
+  {
+    int flags = 0;
+    cr_handle context = 0, pubkey = 0, base = 0;
+    ASSERT_EQ(cr_init(1, "", "", "", nullptr, nullptr, &flags, &context), 0);
+    unsigned char rom[8];
+    int rom_length = 8;
+    ASSERT_EQ(cr_gen_elgkey(context, nullptr, nullptr, nullptr, 0, &pubkey, "TABLET05", rom, &rom_length), 0);
+    ASSERT_EQ(cr_pkbase_open(nullptr, 0, 1, &base), 0);
+    ASSERT_EQ(cr_pkbase_add(base, pubkey, nullptr, 0), 0);
+    ASSERT_EQ(cr_pkbase_save(base, native("tablet.dat").string().c_str()), 0);
+    cr_pkbase_close(base);
+    cr_pkey_close(pubkey);
+    cr_uninit(context);
+  }
+  set("sys_key2", file("tablet.dat"));
+  EXPECT_EQ(run({"/s", "/p=2", file("a.txt")}), 0) << io_.output;
+  EXPECT_NE(out().find(attach + "\n\n### подписываются файлы:\n" + file("a.txt") + "\nподписал: TABLET05\n"),
+            std::string::npos)
+      << out();
+  EXPECT_NE(out().find("подпись\nTABLET05 - истинная\n"), std::string::npos) << out();
+}
+
+TEST_F(ConsoleTablet, SeventeenAttemptsThenTheTabletIsGivenUp) {
+  put_tablet(0x0C);  // a tablet without a key
+  const int code = run({"/s", file("a.txt")});
+  EXPECT_NE(code, 0);
+  std::string expected;
+  for (int i = 0; i < 17; ++i) expected += attach + "\n\n";
+  expected += "\nОшибка чтения таблетки!!!\nКод возврата = " + std::to_string(code);
+  EXPECT_EQ(out(), expected);
+}
+
+TEST_F(ConsoleTablet, EscapeWhileWaitingAndNoDriver) {
+  put_tablet(0);  // a reader, no tablet in it
+  type("x\x1b");
+  EXPECT_EQ(run({"/s", file("a.txt")}), 100);
+  EXPECT_EQ(out(), attach + "\nВы нажали на ESC - ключ НЕ считан!\nКод возврата = 100");
+  // No reader at all.
+  fs::remove_all(native("sim"));
+  fs::create_directory(native("sim"));
+  EXPECT_EQ(run({"/s", file("a.txt")}), 29);
+  EXPECT_EQ(out(), "Не найден драйвер таблетки Hollet\nКод возврата = 29");
+}
+
+// The CMS settings wait for the CMS library: a run that would need it ends
+// with 1111.
+TEST_F(ConsoleSign, CertificateSettingsEndWith1111) {
+  make("a.txt", "a");
+  set("use_sertif", 1u);
+  EXPECT_EQ(run({"/s", file("a.txt")}), 1111);
+  EXPECT_EQ(out(), "Подпись в формате PKCS#7 в этой сборке программы еще не работает\n\nКод возврата = 1111");
+  set("use_sertif", 0u);
+  set("use_sertif_check", 1u);
+  EXPECT_EQ(run({"/p", file("a.txt")}), 1111);
+  EXPECT_EQ(out(), "Проверка подписей формата PKCS#7 в этой сборке программы еще не работает\n\nКод возврата = 1111");
+}
+
+}  // namespace
