@@ -35,6 +35,7 @@ constexpr int result_password_wrong = 23;
 constexpr int result_password_needed = 24;
 constexpr int result_user_cancelled = 28;
 constexpr int result_no_tablet = 30;
+constexpr int result_not_for_generator = 8;
 constexpr int result_tablet_unreadable = 31;
 
 // Whether ESC waits; other waiting keys are taken and dropped.
@@ -316,8 +317,9 @@ int init_prnd_key(Tool& tool, bool for_main_key, int carrier, const std::string&
           "\nГенерация ключа ДСЧ прервана пользователем.\n\nДСЧ не инициализирован.\n\nНажмите \"ОК\" для выхода");
       break;
     }
-    if (result == 35 || result == 12 || result == 30) {
-      // 5: the key is made but not stored: write it again.
+    // 5: the key is made but not stored: write it again. A carrier that
+    // cannot keep it at all (8, a TM1992) is told as the write says it.
+    if (result == 35 || result == 12 || result == 30 || result == result_not_for_generator) {
       if (on_carrier) {
         char prompt[256];
         std::snprintf(prompt, sizeof prompt,
@@ -330,7 +332,7 @@ int init_prnd_key(Tool& tool, bool for_main_key, int carrier, const std::string&
           if (!confirm_key(tool)) break;
         }
         result = cr_write_prnd(tool.context, nullptr);
-        if (result == 8) tool.print("\nТаблетка TM1992 не предназначена для хранения ключа ДСЧ!\n");
+        if (result == result_not_for_generator) tool.print("\nТаблетка TM1992 не предназначена для хранения ключа ДСЧ!\n");
       } else {
         result = cr_write_prnd(tool.context, prnd_arg);
       }

@@ -81,22 +81,26 @@ TerminalRun run_on_terminal(const std::vector<std::string>& arguments, const std
   }
   close(slave);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int status = 0;
+  pid_t done = 0;
   auto wait_for_reading = [&] {
-    while (!reading_keys(master) && std::chrono::steady_clock::now() < deadline) drain(master, run.output, 2);
+    while (!reading_keys(master) && std::chrono::steady_clock::now() < deadline && done == 0) {
+      drain(master, run.output, 2);
+      done = waitpid(child, &status, WNOHANG);
+    }
   };
   for (const std::string& key : keys) {
     wait_for_reading();
+    if (done != 0) break;
     drain(master, run.output, 5);
     if (write(master, key.data(), key.size()) != static_cast<ssize_t>(key.size())) break;
     drain(master, run.output, 60);  // as fast as a quick typist
   }
   if (terminate) {
     wait_for_reading();
-    kill(child, SIGTERM);
+    if (done == 0) kill(child, SIGTERM);
   }
-  int status = 0;
-  pid_t done = 0;
-  while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+  while (done == 0 && (done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
     drain(master, run.output, 10);
   if (done == 0) {
     kill(child, SIGKILL);
@@ -224,4 +228,36 @@ TEST_F(ConsoleRandomKey, MadeFromTheUsersInput) {
 
 }  // namespace
 
+#endif
+
+#ifndef _WIN32
+namespace {
+
+// A TM1992 tablet keeps the signature key but not the random generator's
+// key: the TM1992 line, then the write-error prompt.
+TEST_F(ConsoleRandomKey, NotOnATm1992) {
+  put_tablet(0x08);
+  {
+    int flags = 0;
+    cr_handle context = 0, pubkey = 0;
+    ASSERT_EQ(cr_init(1, "", "", "", nullptr, nullptr, &flags, &context), 0);
+    unsigned char rom[8];
+    int rom_length = 8;
+    const int made = cr_gen_elgkey(context, nullptr, nullptr, nullptr, 0, &pubkey, "TM1992K", rom, &rom_length);
+    cr_pkey_close(pubkey);
+    cr_uninit(context);
+    if (made != 0) GTEST_SKIP() << "no signature key on a TM1992 here: " << made;
+  }
+  set("tm_use", 1u);
+  // Enter at the write error and at the error number: the generator, seeded
+  // by then, lets the signature go on.
+  const TerminalRun run = run_on_terminal({"/s", file("a.txt")}, {"\r", "\r"});
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find("\nТаблетка TM1992 не предназначена для хранения ключа ДСЧ!\n\nОшибка записи на носитель "
+                            "с закрытым ключом ЭП\n\nНажмите ENTER для продолжения\n\nОшибка номер 47"),
+            std::string::npos)
+      << run.output;
+}
+
+}  // namespace
 #endif
