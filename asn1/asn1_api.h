@@ -204,6 +204,52 @@ ASN1_EXPORT uint32_t GetAsn1ListLength(const Asn1List* list);  // a number
 ASN1_EXPORT int GetAsn1ListItem(const Asn1List* list, int index, void** item);
 ASN1_EXPORT int GetAsn1ChoiceUnderlyingType(void** value, const Asn1TypeDescriptor** type);
 
+// Distinguished names: the RDNSequence list (SEQUENCE OF RDN, each RDN a SET
+// OF { type OBJECT IDENTIFIER, value ANY }). GeneralNames: a SEQUENCE OF
+// Asn1ChoiceValue, index 0 otherName to 8 registeredID. String types are
+// universal tag numbers (12 UTF8String, 19 PrintableString, 22 IA5String,
+// 30 BMPString, ...).
+typedef Asn1List X509Name;
+typedef Asn1List X509GeneralNames;
+
+ASN1_EXPORT int CreateX509Name(X509Name** out);
+ASN1_EXPORT int FreeX509Name(X509Name* name);
+ASN1_EXPORT int DecodeX509Name(const uint8_t* data, uint32_t length, X509Name** out);
+ASN1_EXPORT int EncodeX509Name(const X509Name* name, uint8_t* out, uint32_t* size);
+// The count of any list (also GetX509GeneralNameCount and
+// GetExtensionPolicyInformationCount).
+ASN1_EXPORT int GetX509NameRdnCount(const Asn1List* list, uint32_t* count);
+ASN1_EXPORT int GetX509NameEntryCount(const X509Name* name, uint32_t rdnIndex, uint32_t* count);
+// The value's contents and string type, and its attribute type. The value
+// is copied only when both buffers are given and large enough; otherwise
+// *valueSize gets the contents length, and 49 comes back when either buffer
+// was given.
+ASN1_EXPORT int GetX509NameEntry(const X509Name* name, uint32_t rdnIndex, uint32_t entryIndex, uint8_t* value,
+                                 uint32_t* valueSize, uint8_t* stringType, uint8_t* type, uint32_t* typeSize);
+// newRdn 1: a new RDN holding the entry; otherwise the entry joins the last
+// RDN.
+ASN1_EXPORT int AddX509NameEntry(X509Name* name, const uint8_t* value, uint32_t valueLength, int stringType,
+                                 const uint8_t* type, int newRdn);
+// 0 equal, 320 different: values only, neither attribute nor string types.
+ASN1_EXPORT int CompareX509Names(const X509Name* a, const X509Name* b);
+ASN1_EXPORT int DeleteX509NameEntry(X509Name* name, uint32_t rdnIndex, uint32_t entryIndex);
+ASN1_EXPORT int ClearX509Name(X509Name* name);
+ASN1_EXPORT int DetermineSuitableStringType(const uint8_t* text, uint32_t length, int* stringType);
+
+ASN1_EXPORT int CreateX509GeneralNames(X509GeneralNames** out);
+ASN1_EXPORT int FreeX509GeneralNames(X509GeneralNames* list);
+ASN1_EXPORT int DecodeX509GeneralNames(const uint8_t* data, uint32_t length, X509GeneralNames** out);
+ASN1_EXPORT int EncodeX509GeneralNames(const X509GeneralNames* list, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int GetX509GeneralNameCount(const Asn1List* list, uint32_t* count);
+ASN1_EXPORT int GetExtensionPolicyInformationCount(const Asn1List* list, uint32_t* count);
+// The kept bytes of the alternative: the complete element for 0, 3 and 5,
+// the Name's DER for 4, a LengthPrefixedOid for 8, the contents otherwise.
+ASN1_EXPORT int GetX509GeneralName(const X509GeneralNames* list, uint32_t index, int* alternative, uint8_t* out,
+                                   uint32_t* size);
+ASN1_EXPORT int AddX509GeneralName(X509GeneralNames* list, int alternative, const uint8_t* data, uint32_t length);
+// 32-bit build only: the first directoryName that decodes, as a new name.
+ASN1_EXPORT int GetX509NameFromGeneralNames(const X509GeneralNames* list, X509Name** out);
+
 #ifdef __cplusplus
 }
 #endif

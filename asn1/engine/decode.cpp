@@ -146,7 +146,8 @@ class Decoder {
       if (is_explicit(alternative)) {
         if (header.constructed == 0 || alternative->tag < 0 || header.tag != static_cast<uint32_t>(alternative->tag))
           continue;
-      } else if (header.constructed != alternative->constructed || header.tag != own_tag(alternative)) {
+      } else if ((header.constructed != alternative->constructed && !takes_either_form(alternative)) ||
+                 header.tag != own_tag(alternative)) {
         continue;
       }
       auto* chosen = static_cast<Asn1ChoiceValue*>(allocate_node(sizeof(Asn1ChoiceValue)));

@@ -11,8 +11,13 @@ namespace asn1 {
 // the other walks follow, before it answers 302.
 constexpr int kMaxNesting = 64;
 
+// The library's own flag: a CHOICE alternative that matches its tag whether
+// the element arrives primitive or constructed (an ANY kept whole).
+constexpr uint8_t kFlagEitherForm = 0x04;
+
 inline bool is_explicit(const Asn1TypeDescriptor* d) { return (d->flags & ASN1_FLAG_EXPLICIT) != 0; }
 inline bool is_optional(const Asn1TypeDescriptor* d) { return (d->flags & ASN1_FLAG_OPTIONAL) != 0; }
+inline bool takes_either_form(const Asn1TypeDescriptor* d) { return (d->flags & kFlagEitherForm) != 0; }
 
 // The tag number of the descriptor's own identifier.
 inline uint32_t own_tag(const Asn1TypeDescriptor* d) {

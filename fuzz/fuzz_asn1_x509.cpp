@@ -1,0 +1,113 @@
+// The ASN.1 library's readers of names and certificate structures on any
+// bytes: what decodes is walked through every getter, compared with itself,
+// encoded, and encoding what that decodes to gives the same bytes. The
+// first byte picks the reader.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "asn1/asn1_api.h"
+
+namespace {
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+using Encoder = int (*)(const Asn1List*, uint8_t*, uint32_t*);
+using Decoder = int (*)(const uint8_t*, uint32_t, Asn1List**);
+
+std::vector<uint8_t> encoded(Encoder encode, const Asn1List* value) {
+  uint32_t size = 0;
+  if (encode(value, nullptr, &size) != 0) return {};
+  std::vector<uint8_t> out(size);
+  require(encode(value, out.data(), &size) == 0 && size == out.size());
+  return out;
+}
+
+// What encodes decodes again to the same encoding.
+void require_stable(Decoder decode, Encoder encode, void (*release)(Asn1List*), const Asn1List* value) {
+  const std::vector<uint8_t> first = encoded(encode, value);
+  if (first.empty()) return;
+  Asn1List* again = nullptr;
+  require(decode(first.data(), static_cast<uint32_t>(first.size()), &again) == 0);
+  require(encoded(encode, again) == first);
+  release(again);
+}
+
+int encode_name(const Asn1List* v, uint8_t* out, uint32_t* size) { return EncodeX509Name(v, out, size); }
+int decode_name(const uint8_t* d, uint32_t n, Asn1List** out) { return DecodeX509Name(d, n, out); }
+void free_name(Asn1List* v) { FreeX509Name(v); }
+int encode_general(const Asn1List* v, uint8_t* out, uint32_t* size) { return EncodeX509GeneralNames(v, out, size); }
+int decode_general(const uint8_t* d, uint32_t n, Asn1List** out) { return DecodeX509GeneralNames(d, n, out); }
+void free_general(Asn1List* v) { FreeX509GeneralNames(v); }
+
+void name_getters(X509Name* name) {
+  uint32_t rdns = 0;
+  require(GetX509NameRdnCount(name, &rdns) == 0);
+  for (uint32_t r = 0; r < rdns; ++r) {
+    uint32_t entries = 0;
+    if (GetX509NameEntryCount(name, r, &entries) != 0) continue;
+    for (uint32_t e = 0; e < entries; ++e) {
+      uint32_t value_size = 0, type_size = 0;
+      uint8_t string_type = 0;
+      if (GetX509NameEntry(name, r, e, nullptr, &value_size, &string_type, nullptr, &type_size) != 0) continue;
+      std::vector<uint8_t> value(value_size + 1), type(type_size + 1);
+      require(GetX509NameEntry(name, r, e, value.data(), &value_size, &string_type, type.data(), &type_size) == 0);
+    }
+  }
+  const int same = CompareX509Names(name, name);
+  require(same == 0 || same == 311);
+  require_stable(decode_name, encode_name, free_name, name);
+  while (rdns-- > 0) DeleteX509NameEntry(name, 0, 0);
+}
+
+void general_name_getters(X509GeneralNames* list) {
+  uint32_t count = 0;
+  require(GetX509GeneralNameCount(list, &count) == 0);
+  X509GeneralNames* rebuilt = nullptr;
+  require(CreateX509GeneralNames(&rebuilt) == 0);
+  for (uint32_t i = 0; i < count; ++i) {
+    int alternative = -1;
+    uint32_t size = 0;
+    if (GetX509GeneralName(list, i, &alternative, nullptr, &size) != 0) continue;
+    std::vector<uint8_t> kept(size + 1);
+    require(GetX509GeneralName(list, i, &alternative, kept.data(), &size) == 0);
+    AddX509GeneralName(rebuilt, alternative, kept.data(), size);
+  }
+  X509Name* directory = nullptr;
+  if (GetX509NameFromGeneralNames(list, &directory) == 0) {
+    name_getters(directory);
+    FreeX509Name(directory);
+  }
+  require_stable(decode_general, encode_general, free_general, list);
+  require_stable(decode_general, encode_general, free_general, rebuilt);
+  FreeX509GeneralNames(rebuilt);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  if (size < 1 || size > UINT32_MAX) return 0;
+  const uint8_t* body = data + 1;
+  const auto length = static_cast<uint32_t>(size - 1);
+  switch (data[0] % 2) {
+    case 0: {
+      X509Name* name = nullptr;
+      if (DecodeX509Name(body, length, &name) == 0) {
+        name_getters(name);
+        FreeX509Name(name);
+      }
+      break;
+    }
+    default: {
+      X509GeneralNames* list = nullptr;
+      if (DecodeX509GeneralNames(body, length, &list) == 0) {
+        general_name_getters(list);
+        FreeX509GeneralNames(list);
+      }
+    }
+  }
+  return 0;
+}
