@@ -13,6 +13,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace console_test {
@@ -51,7 +53,13 @@ void save_base(const fs::path& path, const std::vector<cr_handle>& keys) {
 
 KeySet* make_key_set() {
   auto* keys = new KeySet;
-  keys->folder = fs::current_path() / ("console-keyset-" + std::to_string(platform::time_stamp_low()));
+  // One folder per process: ctest runs the tests of this program side by side.
+#ifdef _WIN32
+  const unsigned long process = GetCurrentProcessId();
+#else
+  const unsigned long process = static_cast<unsigned long>(getpid());
+#endif
+  keys->folder = fs::current_path() / ("console-keyset-" + std::to_string(process));
   fs::remove_all(keys->folder);
   fs::create_directories(keys->folder);
   const fs::path& at = keys->folder;
