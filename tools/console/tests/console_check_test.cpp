@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/checksums.h"
+#include "platform/codepage.h"
 #include "console_modes_fixture.h"
 #include "tools/console/checking.h"
 #include "tools/console/counting.h"
@@ -248,6 +249,35 @@ TEST_F(ConsoleCheck, ControlValueOnATablet) {
 TEST(ConsoleControlValue, Crc) {
   const unsigned char abc[] = {'a', 'b', 'c'};
   EXPECT_EQ(console::crc16_control(abc, 3), 0x9BFA);
+}
+
+}  // namespace
+
+namespace {
+
+// The operation log of a signature and its checks, in 1251.
+TEST_F(ConsoleCheck, TheLogTellsEachFile) {
+  set("log_use", 1u);
+  set("log_file", file("log.txt"));
+  make("a.txt", "a");
+  sign("a.txt");
+  append_block("a.txt", key_set().other);
+  EXPECT_EQ(run({"/p", file("a.txt")}), 2);
+  const std::vector<std::uint8_t> bytes = console_test::read_bytes(native("log.txt"));
+  const std::string log = platform::from_wide(
+      platform::to_wide(std::string(bytes.begin(), bytes.end()), platform::CodePage::cp1251), platform::CodePage::utf8);
+  const std::string expected[] = {
+      "\tФайл: \"" + file("a.txt") + "\"\n\t\tПодписал \"USER0001\" - OK\n",
+      "\tФайл: \"" + file("a.txt") + "\"\n",
+      "\t\tОшибка! Идентификатор \"OTHER002\" не зарегистрирован в справочнике открытых ключей!\n",
+      "\t\tПодпись \"USER0001\" верна\n",
+  };
+  std::size_t at = 0;
+  for (const std::string& line : expected) {
+    const std::size_t found = log.find(line, at);
+    EXPECT_NE(found, std::string::npos) << line << "\nin\n" << log;
+    if (found != std::string::npos) at = found + line.size();
+  }
 }
 
 }  // namespace
