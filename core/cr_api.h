@@ -211,6 +211,17 @@ CR_EXPORT cr_result cr_load_pcrypt_key(cr_handle context, cr_handle key, cr_hand
                                        cr_handle* netkey);
 CR_EXPORT cr_result cr_netkey_close(cr_handle netkey);
 
+// Messages to network subscribers: buffers and files enciphered with a
+// network key object to a recipient (0: every subscriber of the network)
+// and deciphered with it.
+CR_EXPORT cr_result cr_buf_encode(cr_handle netkey, int recipient, const void* input, int length, void* output,
+                                  int* size);
+CR_EXPORT cr_result cr_buf_decode(cr_handle netkey, const void* input, int length, void* output, int* size);
+CR_EXPORT cr_result cr_file_encode(cr_handle netkey, int recipient, const char* input, const char* output);
+CR_EXPORT cr_result cr_file_encodeW(cr_handle netkey, int recipient, const wchar_t* input, const wchar_t* output);
+CR_EXPORT cr_result cr_file_decode(cr_handle netkey, const char* input, const char* output);
+CR_EXPORT cr_result cr_file_decodeW(cr_handle netkey, const wchar_t* input, const wchar_t* output);
+
 #ifdef __cplusplus
 }
 #endif

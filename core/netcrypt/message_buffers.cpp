@@ -52,6 +52,19 @@ cr_result encode_buffer(NetKeyAccess& key, std::int32_t recipient, const std::ui
     *size = static_cast<std::int32_t>(room);
     return CR_ERR_BUFFER;
   }
+  if (!key.compressed()) {
+    // A plain message's length is known before it is made: a short output
+    // is answered without drawing keys or counting a pairwise key's use.
+    const std::int64_t exact =
+        header_length(needs_long_form(key.network(), key.own_number(), recipient), plain_key_changes(length),
+                      key.pairwise()) +
+        length;
+    if (exact > INT_MAX) return CR_ERR_PARAM;
+    if (*size < exact) {
+      *size = static_cast<std::int32_t>(exact);
+      return CR_ERR_BUFFER;
+    }
+  }
   std::unique_ptr<MessageEncoder> encoder(new (std::nothrow) MessageEncoder);
   if (!encoder) return CR_ERR_NO_MEMORY;
   VectorSink body;

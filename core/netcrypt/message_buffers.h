@@ -16,8 +16,10 @@ constexpr int ENCODE_ROOM = 60;
 // A length of 0 gives size 0 and 0 (no message). 32 for a negative length
 // or one whose message would not fit an int. When *size is below length +
 // 60 (or the output is missing) it becomes length + 60 and the result is
-// 49; when the message turns out longer than the output, *size becomes its
-// length and the result is 49; else the message is written and *size
+// 49; when the message is longer than the output, *size becomes its
+// length and the result is 49 (a plain message's length is known before
+// it is made: then no key is drawn and a pairwise key's use is not
+// counted); else the message is written and *size
 // becomes its length. The encoder's codes otherwise.
 cr_result encode_buffer(NetKeyAccess& key, std::int32_t recipient, const std::uint8_t* input, std::int32_t length,
                         std::uint8_t* output, std::int32_t* size);

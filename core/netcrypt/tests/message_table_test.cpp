@@ -343,6 +343,13 @@ TEST(MessagePairwise, BothWaysAndANewUkmAfter125000Messages) {
   EXPECT_TRUE(decode(*alice, to_alice).data == data);
   EXPECT_EQ(alice->adoptions() + bob->adoptions(), 0);
   EXPECT_EQ(alice->uses(), 1);
+  // A plain message's exact size comes back without counting a use.
+  std::int32_t size = static_cast<std::int32_t>(data.size()) + 60;
+  bytes room(static_cast<std::size_t>(size));
+  EXPECT_EQ(encode_buffer(*alice, 1, data.data(), static_cast<std::int32_t>(data.size()), room.data(), &size),
+            CR_ERR_BUFFER);
+  EXPECT_EQ(size, static_cast<std::int32_t>(data.size()) + 48 + 32);
+  EXPECT_EQ(alice->uses(), 1);
 
   // The 125,001st message goes out under a new UKM, which Bob takes and
   // answers under.
