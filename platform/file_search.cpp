@@ -93,4 +93,36 @@ std::vector<std::wstring> matching_files(const std::wstring& mask) {
   return names;
 }
 
+std::vector<std::wstring> subfolders(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  std::wstring prefix = folder;
+  if (!prefix.empty() && !is_separator(prefix.back()) && prefix.back() != L':') prefix += L'\\';
+#ifdef _WIN32
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((prefix + L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = found.cFileName;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && name != L"." && name != L"..")
+      names.push_back(name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+#else
+  std::string native_folder = prefix.empty() ? std::string(".") : native_path(prefix);
+  if (native_folder.empty()) native_folder = ".";
+  DIR* dir = opendir(native_folder.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string entry_name = entry->d_name;
+    if (entry_name == "." || entry_name == "..") continue;
+    struct stat info;
+    const std::string full = native_folder + (native_folder.back() == '/' ? "" : "/") + entry_name;
+    if (lstat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) names.push_back(to_wide(entry_name, CodePage::utf8));
+  }
+  closedir(dir);
+#endif
+  std::sort(names.begin(), names.end(), name_before);
+  return names;
+}
+
 }  // namespace platform

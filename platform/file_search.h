@@ -23,4 +23,9 @@ std::wstring mask_folder(const std::wstring& mask);
 // be read. On Windows FindFirstFileW does the matching.
 std::vector<std::wstring> matching_files(const std::wstring& mask);
 
+// The names of the subfolders of `folder` (given with or without its
+// closing separator; empty for the current folder), "." and ".." left out,
+// sorted as above; a recursive walk enters them.
+std::vector<std::wstring> subfolders(const std::wstring& folder);
+
 }  // namespace platform

@@ -79,6 +79,31 @@ bool set_environment(const char* name, const std::wstring& value) {
   return SetEnvironmentVariableW(wide_name.c_str(), value.empty() ? nullptr : value.c_str()) != 0;
 }
 
+std::int64_t file_size(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+  if ((data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) return -1;
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow);
+}
+
+namespace {
+bool identity_of(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
+  HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool ok = GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  return ok;
+}
+}  // namespace
+
+bool same_file(const std::wstring& a, const std::wstring& b) {
+  BY_HANDLE_FILE_INFORMATION ia, ib;
+  if (!identity_of(a, ia) || !identity_of(b, ib)) return false;
+  return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
+         ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
 bool file_seek(std::FILE* file, std::int64_t offset, int origin) {
   return _fseeki64(file, offset, origin) == 0;
 }
@@ -90,6 +115,18 @@ static std::int64_t file_tell(std::FILE* file) { return _ftelli64(file); }
 namespace {
 std::string native(const std::wstring& path) { return native_path(path); }
 }  // namespace
+
+std::int64_t file_size(const std::wstring& path) {
+  struct stat info;
+  if (stat(native(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+  return static_cast<std::int64_t>(info.st_size);
+}
+
+bool same_file(const std::wstring& a, const std::wstring& b) {
+  struct stat ia, ib;
+  if (stat(native(a).c_str(), &ia) != 0 || stat(native(b).c_str(), &ib) != 0) return false;
+  return ia.st_dev == ib.st_dev && ia.st_ino == ib.st_ino;
+}
 
 bool path_exists(const std::wstring& path) {
   struct stat info;

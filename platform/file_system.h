@@ -44,6 +44,14 @@ std::uint32_t time_stamp_low();
 // -1 on failure.
 std::int64_t file_length(std::FILE* file);
 
+// The size of the ordinary file at `path`; -1 when there is none (a folder
+// or a device included) or it cannot be examined.
+std::int64_t file_size(const std::wstring& path);
+
+// Whether two paths name the same existing file (the same volume and file
+// number on Windows, device and inode elsewhere), however they are spelled.
+bool same_file(const std::wstring& a, const std::wstring& b);
+
 // Seeks in an open file with a 64-bit offset.
 bool file_seek(std::FILE* file, std::int64_t offset, int origin);
 

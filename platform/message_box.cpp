@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "platform/codepage.h"
+#include "platform/file.h"
+#include "platform/file_system.h"
 #include "platform/lock.h"
 
 #ifdef _WIN32
@@ -21,6 +23,42 @@ Lock& hook_lock() {
 MessageBoxHook& installed_hook() {
   static MessageBoxHook hook;
   return hook;
+}
+
+const char* icon_name(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::error: return "error";
+    case MessageIcon::warning: return "warning";
+    case MessageIcon::information: return "information";
+    case MessageIcon::question: return "question";
+    case MessageIcon::none: break;
+  }
+  return "none";
+}
+
+int first_button(const MessageBoxCall& call) { return call.buttons == MessageButtons::yes_no ? answer_yes : answer_ok; }
+
+// The scripted mode; false when it is not in force.
+bool scripted_box(const MessageBoxCall& call, int& answer) {
+  const std::wstring log_path = environment("ZARN_MESSAGE_BOX_LOG");
+  if (log_path.empty()) return false;
+  std::string line = call.caption + "\t" + icon_name(call.icon) + "\t";
+  for (char c : call.text) line += c == '\n' ? std::string("\\n") : std::string(1, c);
+  line += "\n";
+  if (std::FILE* log = open_file(log_path, "ab")) {
+    write_all(log, line.data(), line.size());
+    std::fclose(log);
+  }
+  answer = first_button(call);
+  if (call.buttons == MessageButtons::yes_no) {
+    static Lock turn_lock;
+    static std::size_t turn = 0;
+    LockGuard guard(turn_lock);
+    const std::wstring answers = environment("ZARN_MESSAGE_BOX_ANSWERS");
+    if (turn < answers.size()) answer = answers[turn] == L'n' || answers[turn] == L'N' ? answer_no : answer_yes;
+    ++turn;
+  }
+  return true;
 }
 
 #ifdef _WIN32
@@ -48,12 +86,14 @@ int message_box(const MessageBoxCall& call) {
     hook = installed_hook();
   }
   if (hook) return hook(call);
+  int answer = 0;
+  if (scripted_box(call, answer)) return answer;
 #ifdef _WIN32
   return MessageBoxW(static_cast<HWND>(call.owner), to_wide(call.text, CodePage::utf8).c_str(),
                      to_wide(call.caption, CodePage::utf8).c_str(), style_of(call));
 #else
   std::fprintf(stderr, "[%s] %s\n", call.caption.c_str(), call.text.c_str());
-  return call.buttons == MessageButtons::yes_no ? answer_yes : answer_ok;
+  return first_button(call);
 #endif
 }
 

@@ -31,6 +31,13 @@ using MessageBoxHook = std::function<int(const MessageBoxCall&)>;
 // the first button's.
 int message_box(const MessageBoxCall& call);
 
+// The scripted mode, for tests of whole processes on every system: when no
+// hook is installed and ZARN_MESSAGE_BOX_LOG names a file, each box is
+// appended to it as one UTF-8 line, "caption<TAB>icon<TAB>text" with the
+// text's line ends written as "\\n" (icon: none, error, warning,
+// information, question), and nothing is shown. Boxes with Yes and No take
+// their answers in turn from the letters of ZARN_MESSAGE_BOX_ANSWERS ('y' or
+// 'n'); every other box, and one past the letters, gets its first button.
 // Installs a hook (an empty one removes it); returns the previous one.
 MessageBoxHook set_message_box_hook(MessageBoxHook hook);
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -16,8 +17,22 @@ extern char** environ;
 namespace testing_support {
 
 ProgramRun run_program(const std::vector<std::string>& arguments, bool quiet) {
+  return run_program_with_input(arguments, std::string(), quiet);
+}
+
+ProgramRun run_program_with_input(const std::vector<std::string>& arguments, const std::string& input, bool quiet) {
   ProgramRun run;
   if (arguments.empty()) return run;
+  // The input goes through a file: a pipe could fill before the program reads.
+  char input_path[] = "/tmp/zarn-input-XXXXXX";
+  const int input_fd = mkstemp(input_path);
+  if (input_fd < 0) return run;
+  unlink(input_path);
+  if (write(input_fd, input.data(), input.size()) != static_cast<ssize_t>(input.size()) ||
+      lseek(input_fd, 0, SEEK_SET) != 0) {
+    close(input_fd);
+    return run;
+  }
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -26,13 +41,16 @@ ProgramRun run_program(const std::vector<std::string>& arguments, bool quiet) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, input_fd, STDIN_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
   posix_spawn_file_actions_addclose(&actions, pipe_ends[1]);
+  posix_spawn_file_actions_addclose(&actions, input_fd);
   if (quiet) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
   const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(pipe_ends[1]);
+  close(input_fd);
   if (spawned == 0) {
     char buffer[4096];
     for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)

@@ -16,6 +16,10 @@ struct ProgramRun {
 // Standard error is discarded when `quiet`.
 ProgramRun run_program(const std::vector<std::string>& arguments, bool quiet = false);
 
+// The same, with `input` on its standard input (then closed).
+ProgramRun run_program_with_input(const std::vector<std::string>& arguments, const std::string& input,
+                                  bool quiet = false);
+
 // Starts a program in the background with one more environment entry
 // ("NAME=value"); its process id, or -1.
 int start_program(const std::vector<std::string>& arguments, const std::string& extra_environment);

@@ -34,13 +34,30 @@ std::wstring command_line_of(const std::wstring& program, const std::vector<std:
 #ifdef _WIN32
 WindowsRun run_windows_program(const std::wstring& program, const std::vector<std::wstring>& arguments,
                                unsigned timeout_ms) {
+  return run_windows_program_with_input(program, arguments, std::string(), timeout_ms);
+}
+
+WindowsRun run_windows_program_with_input(const std::wstring& program, const std::vector<std::wstring>& arguments,
+                                          const std::string& input_text, unsigned timeout_ms) {
   WindowsRun run;
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE read_end = nullptr, write_end = nullptr;
   if (!CreatePipe(&read_end, &write_end, &inherit, 0)) return run;
   SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-  HANDLE input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                             nullptr);
+  HANDLE input = INVALID_HANDLE_VALUE;
+  if (input_text.empty()) {
+    input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                        nullptr);
+  } else {
+    // A short input fits the pipe's buffer: written whole before the start.
+    HANDLE input_write = nullptr;
+    if (CreatePipe(&input, &input_write, &inherit, 0)) {
+      SetHandleInformation(input_write, HANDLE_FLAG_INHERIT, 0);
+      DWORD written = 0;
+      WriteFile(input_write, input_text.data(), static_cast<DWORD>(input_text.size()), &written, nullptr);
+      CloseHandle(input_write);
+    }
+  }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;

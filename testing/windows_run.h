@@ -27,6 +27,10 @@ struct WindowsRun {
 // output captured, and waits up to `timeout_ms` for it.
 WindowsRun run_windows_program(const std::wstring& program, const std::vector<std::wstring>& arguments,
                                unsigned timeout_ms = 60000);
+
+// The same, with `input` on its standard input (then closed).
+WindowsRun run_windows_program_with_input(const std::wstring& program, const std::vector<std::wstring>& arguments,
+                                          const std::string& input, unsigned timeout_ms = 60000);
 #endif
 
 }  // namespace testing_support

@@ -70,6 +70,48 @@ TEST(MaskWalk, ListsOrdinaryFilesSorted) {
 }
 
 #ifndef _WIN32
+// One table on both systems: FindFirstFileW under Wine and the walk's own
+// matching natively give the same names ("*." is left out: Wine differs
+// from Windows there).
+TEST(MaskWalk, MatchesFindFirstFile) {
+  testing_support::TestFolder folder("walk-table");
+  for (const char* name : {"README", "notes.txt", "Data.TXT", "a.b.c", "ab", "abc", "x.tx"}) touch(folder / name);
+  std::filesystem::create_directory(folder / "sub.txt");
+  const std::vector<std::wstring> all = {L"a.b.c", L"ab", L"abc", L"Data.TXT", L"notes.txt", L"README", L"x.tx"};
+  struct Case {
+    const wchar_t* mask;
+    std::vector<std::wstring> names;
+  };
+  const Case cases[] = {
+      {L"*.*", all},
+      {L"*", all},
+      {L"*.txt", {L"Data.TXT", L"notes.txt"}},
+      {L"*.TXT", {L"Data.TXT", L"notes.txt"}},
+      {L"readme", {L"README"}},
+      {L"?b", {L"ab"}},
+      {L"a?c", {L"abc"}},
+      {L"?", {}},
+      {L"a*", {L"a.b.c", L"ab", L"abc"}},
+      {L"*c", {L"a.b.c", L"abc"}},
+      {L"x.tx*", {L"x.tx"}},
+      {L"DATA.*", {L"Data.TXT"}},
+      {L"*.b.*", {L"a.b.c"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::matching_files(folder.wide() + L"\\" + c.mask), c.names)
+        << std::string(c.mask, c.mask + wcslen(c.mask)).c_str();
+}
+
+// The recursive walk's folders: every subfolder, "." and ".." left out.
+TEST(MaskWalk, Subfolders) {
+  testing_support::TestFolder folder("walk-folders");
+  for (const char* name : {"bin", ".git", "Zeta", "a.dir"}) std::filesystem::create_directory(folder / name);
+  touch(folder / "file");
+  EXPECT_EQ(platform::subfolders(folder.wide()), (std::vector<std::wstring>{L".git", L"a.dir", L"bin", L"Zeta"}));
+  EXPECT_EQ(platform::subfolders(folder.wide() + L"\\"), platform::subfolders(folder.wide()));
+  EXPECT_TRUE(platform::subfolders(folder.wide() + L"\\missing").empty());
+}
+
 TEST(Drives, LettersMapToFoldersWithTheirKind) {
   testing_support::TestFolder folder("drives");
   std::filesystem::create_directory(folder / "a");

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/console_text.h"
+
 namespace console {
 
 constexpr int key_escape = 27;
@@ -32,6 +34,6 @@ ConsoleIo& system_console();
 
 // A text as the console gets it: code page 866 on Windows, the locale's
 // encoding elsewhere.
-std::string console_bytes(const std::string& utf8);
+using common::console_bytes;
 
 }  // namespace console
