@@ -5,7 +5,12 @@ one word at a time. It is the referee for the digests that no outside tool
 gives, chiefly the empty message under a set other than CryptoPro (hashed as
 one all-zero block, then the zero length and sum blocks).
 
-Usage: gost3411_model.py <set: cryptopro|test> <text> [repeat]
+The file-hash checker's final differs in one point: a message of a
+multiple of 32 bytes, 0 included, gets no padding block.
+
+Usage: gost3411_model.py <set: cryptopro|test|z> <text> [repeat]
+       gost3411_model.py checker <set: cryptopro|test|z> <file> ...
+         (the checker's hash of the files' bytes one after another)
 """
 import sys
 
@@ -31,6 +36,16 @@ SBOXES = {
         [1, 15, 13, 0, 5, 7, 10, 4, 9, 2, 3, 14, 6, 11, 8, 12],
     ],
 }
+SBOXES["z"] = [  # id-tc26-gost-28147-param-Z (RFC 7836)
+    [12, 4, 6, 2, 10, 5, 11, 9, 14, 8, 13, 7, 0, 3, 15, 1],
+    [6, 8, 2, 3, 9, 10, 5, 12, 1, 14, 4, 7, 11, 13, 0, 15],
+    [11, 3, 5, 8, 2, 15, 10, 13, 14, 1, 7, 4, 12, 9, 6, 0],
+    [12, 8, 2, 1, 13, 4, 15, 6, 7, 0, 10, 5, 3, 14, 9, 11],
+    [7, 15, 5, 10, 8, 1, 6, 13, 0, 9, 3, 14, 11, 4, 2, 12],
+    [5, 13, 15, 6, 9, 2, 12, 10, 11, 7, 8, 1, 4, 3, 14, 0],
+    [8, 14, 2, 5, 6, 9, 1, 12, 15, 4, 11, 0, 13, 10, 3, 7],
+    [1, 7, 14, 13, 0, 5, 8, 3, 4, 15, 10, 6, 9, 12, 11, 2],
+]
 MASK32 = 0xFFFFFFFF
 C3 = bytes.fromhex("00ff00ff00ff00ffff00ff00ff00ff0000ffff00ff0000ffff000000ffff00ff")
 
@@ -93,10 +108,12 @@ def step(sbox, h, m):
     return s
 
 
-def digest(sbox, message):
+def digest(sbox, message, empty_block=True):
     h = bytes(32)
     total = 0
-    blocks = [message[i:i + 32] for i in range(0, len(message), 32)] or [b""]
+    blocks = [message[i:i + 32] for i in range(0, len(message), 32)]
+    if not blocks and empty_block:
+        blocks = [b""]
     for block in blocks:
         block = block + bytes(32 - len(block))
         total += int.from_bytes(block, "little")
@@ -106,5 +123,12 @@ def digest(sbox, message):
 
 
 if __name__ == "__main__":
+    if sys.argv[1] == "checker":
+        data = b""
+        for path in sys.argv[3:]:
+            with open(path, "rb") as f:
+                data += f.read()
+        print(digest(SBOXES[sys.argv[2]], data, empty_block=False).hex())
+        sys.exit(0)
     text = sys.argv[2].encode() * (int(sys.argv[3]) if len(sys.argv) > 3 else 1)
     print(digest(SBOXES[sys.argv[1]], text).hex())

@@ -231,16 +231,14 @@ void gost_hash_update_with(const gost_hash_table& table, const void* data, std::
   state->filled = static_cast<std::int32_t>(left);
 }
 
-void gost_hash_final_with(const gost_hash_table& table, std::uint8_t digest[GOST_HASH_SIZE],
-                          gost_hash_state* state) {
+namespace {
+
+// The last partial block is zero-filled at its top; `empty_block` says
+// whether an empty message is hashed as one all-zero block.
+void finish(const gost_hash_table& table, std::uint8_t digest[GOST_HASH_SIZE], gost_hash_state* state,
+            bool empty_block) {
   state->table = &table;
-  if (state->count == 0 && &table == &gost_hash_table_cryptopro) {
-    std::memcpy(digest, kEmptyDigestCryptoPro, GOST_HASH_SIZE);
-    return;
-  }
-  // The last partial block is zero-filled at its top. An empty message is
-  // hashed as one all-zero block.
-  if (state->filled != 0 || state->count == 0) {
+  if (state->filled != 0 || (state->count == 0 && empty_block)) {
     std::memset(state->block + state->filled, 0,
                 static_cast<std::size_t>(GOST_HASH_SIZE - state->filled));
     absorb(table, state->block, 1, state);
@@ -251,6 +249,23 @@ void gost_hash_final_with(const gost_hash_table& table, std::uint8_t digest[GOST
   const std::uint64_t sum[4] = {state->sum[0], state->sum[1], state->sum[2], state->sum[3]};
   step(table, state->h, sum);
   for (int i = 0; i < 4; ++i) store_le64(digest + 8 * i, state->h[i]);
+}
+
+}  // namespace
+
+void gost_hash_final_with(const gost_hash_table& table, std::uint8_t digest[GOST_HASH_SIZE],
+                          gost_hash_state* state) {
+  if (state->count == 0 && &table == &gost_hash_table_cryptopro) {
+    state->table = &table;
+    std::memcpy(digest, kEmptyDigestCryptoPro, GOST_HASH_SIZE);
+    return;
+  }
+  finish(table, digest, state, true);
+}
+
+void gost_hash_final_no_empty_block_with(const gost_hash_table& table, std::uint8_t digest[GOST_HASH_SIZE],
+                                         gost_hash_state* state) {
+  finish(table, digest, state, false);
 }
 
 int gost_hash_self_test() { return self_test(gost_hash_table_cryptopro); }

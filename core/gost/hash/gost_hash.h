@@ -54,6 +54,11 @@ void gost_hash_update_with(const gost_hash_table& table, const void* data, std::
 void gost_hash_final_with(const gost_hash_table& table, std::uint8_t digest[GOST_HASH_SIZE],
                           gost_hash_state* state);
 
+// The final of the file-hash checker: the same, except that an empty
+// message gets no all-zero block either (only the length and the sum).
+void gost_hash_final_no_empty_block_with(const gost_hash_table& table, std::uint8_t digest[GOST_HASH_SIZE],
+                                         gost_hash_state* state);
+
 // Known-answer test with the CryptoPro set: 0 when both messages give their
 // published digests, else 3001 or 3002 for the first that does not.
 int gost_hash_self_test();
