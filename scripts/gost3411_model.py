@@ -10,7 +10,7 @@ multiple of 32 bytes, 0 included, gets no padding block.
 
 Usage: gost3411_model.py <set: cryptopro|test|z> <text> [repeat]
        gost3411_model.py checker <set: cryptopro|test|z> <file> ...
-         (the checker's hash of the files' bytes one after another)
+         (the checker's hash of each file, one line each)
 """
 import sys
 
@@ -124,11 +124,9 @@ def digest(sbox, message, empty_block=True):
 
 if __name__ == "__main__":
     if sys.argv[1] == "checker":
-        data = b""
         for path in sys.argv[3:]:
             with open(path, "rb") as f:
-                data += f.read()
-        print(digest(SBOXES[sys.argv[2]], data, empty_block=False).hex())
+                print(digest(SBOXES[sys.argv[2]], f.read(), empty_block=False).hex())
         sys.exit(0)
     text = sys.argv[2].encode() * (int(sys.argv[3]) if len(sys.argv) > 3 else 1)
     print(digest(SBOXES[sys.argv[1]], text).hex())

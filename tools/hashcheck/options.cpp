@@ -12,6 +12,17 @@ struct ListSwitch {
 const ListSwitch kListSwitches[] = {
     {L"/l", ListMode::calculate}, {L"/t", ListMode::check}, {L"/f", ListMode::stream_check}};
 
+// Natively an absolute path begins with '/' too: one with a further '/' is
+// a path, never an option.
+bool is_native_absolute_path(const std::wstring& argument) {
+#ifdef _WIN32
+  (void)argument;
+  return false;
+#else
+  return argument.find(L'/', 1) != std::wstring::npos;
+#endif
+}
+
 }  // namespace
 
 std::wstring folded(const std::wstring& text) { return platform::registry_fold(text); }
@@ -72,7 +83,7 @@ ParsedOptions parse_options(const std::vector<std::wstring>& arguments) {
       list_switch = true;
     }
     if (list_switch) continue;
-    if (!argument.empty() && argument[0] == L'/') {
+    if (!argument.empty() && argument[0] == L'/' && !is_native_absolute_path(argument)) {
       parsed.result = OptionsResult::unknown_argument;
       parsed.bad = argument;
       return parsed;
