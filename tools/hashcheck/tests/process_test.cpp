@@ -354,4 +354,13 @@ TEST_F(CheckerProcess, NameOutside1251IsUnopenable) {
             kList + "?" + "?" + ".txt\t" + utf8_as_1251("- ошибка при открытии файла\r\nОшибка! Не все файлы были учтены!\r\n"));
 }
 
+// A dot for every 100 records found, and a line end after them.
+TEST_F(CheckerProcess, DotsPerHundredRecords) {
+  fs::create_directory(folder_ / "many");
+  for (int i = 0; i < 201; ++i) put(folder_ / "many" / ("f" + std::to_string(i)), "");
+  const CheckerRun run = run_({L"many\\*.*", L"many.lst"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "..\nСоздан файл: many.lst\n");
+}
+
 }  // namespace
