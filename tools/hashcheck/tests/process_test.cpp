@@ -363,4 +363,14 @@ TEST_F(CheckerProcess, DotsPerHundredRecords) {
   EXPECT_EQ(run.out, "..\nСоздан файл: many.lst\n");
 }
 
+#ifndef _WIN32
+// A read that fails (the process's own memory file fails at offset 0) is
+// no end of file: the file is reported as not opened, no hash printed.
+TEST_F(CheckerProcess, ReadErrorIsNoEndOfFile) {
+  const CheckerRun run = run_({L"/proc/self/mem"});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_EQ(run.out, "/proc/self/mem\nОшибка! Не могу открыть файл : /proc/self/mem\nОшибка! Не все файлы были учтены!\n");
+}
+#endif
+
 }  // namespace
