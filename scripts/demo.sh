@@ -6,14 +6,15 @@
 # the key's public key, settings hives of its own and scripted random input,
 # then runs quillmark, printing each command, its output and its exit code:
 # the sample file signed and checked, its signatures counted, the last one
-# deleted, and the operation log.
+# deleted, and the operation log; then the file-hash checker Valtrum lists
+# the hashes of a folder's files, one file changes, and the list is checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
 bash scripts/install-deps.sh
 cmake --preset linux >/dev/null
-cmake --build --preset linux --target quillmark zarn_make_demo_keys zarn_rnglib >/dev/null
+cmake --build --preset linux --target quillmark Valtrum zarn_make_demo_keys zarn_rnglib >/dev/null
 bin=$root/build/linux/bin
 
 demo=$(mktemp -d "${TMPDIR:-/tmp}/zarn-demo.XXXXXX")
@@ -85,3 +86,26 @@ run /p=15 sample.txt
 echo
 echo "=== the operation log (C:\Quillmark\logfile.txt, in 1251)"
 iconv -f CP1251 -t UTF-8 "$demo/c/Quillmark/logfile.txt"
+
+echo
+echo "=== the file-hash checker"
+mkdir -p "$demo/c/installed"
+cd "$demo/c/installed"
+printf 'Первый файл.\n' >first.txt
+printf 'Второй файл.\n' >second.txt
+cp "$demo/c/work/sample.txt" .
+check() {
+  echo
+  echo "\$ Valtrum $*"
+  set +e
+  "$bin/Valtrum" "$@" 2>&1
+  code=$?
+  set -e
+  echo "[exit code $code]"
+}
+check '*.*' hash.lst
+echo "--- hash.lst (in 1251):"
+iconv -f CP1251 -t UTF-8 hash.lst
+echo "--- second.txt changes"
+printf 'Второй файл, изменённый.\n' >second.txt
+check /t:hash.lst
