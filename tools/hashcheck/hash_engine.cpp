@@ -118,23 +118,10 @@ void HashEngine::erase_progress() {
 }
 
 int HashEngine::self_test() {
-  static const char kMessage1[] = "This is message, length=32 bytes";
-  static const char kMessage2[] = "Suppose the original message has length = 50 bytes";
-  static const std::uint8_t kDigest1[GOST_HASH_SIZE] = {
-      0x2c, 0xef, 0xc2, 0xf7, 0xb7, 0xbd, 0xc5, 0x14, 0xe1, 0x8e, 0xa5, 0x7f, 0xa7, 0x4f, 0xf3, 0x57,
-      0xe7, 0xfa, 0x17, 0xd6, 0x52, 0xc7, 0x5f, 0x69, 0xcb, 0x1b, 0xe7, 0x89, 0x3e, 0xde, 0x48, 0xeb};
-  static const std::uint8_t kDigest2[GOST_HASH_SIZE] = {
-      0xc3, 0x73, 0x0c, 0x5c, 0xbc, 0xca, 0xcf, 0x91, 0x5a, 0xc2, 0x92, 0x67, 0x6f, 0x21, 0xe8, 0xbd,
-      0x4e, 0xf7, 0x53, 0x31, 0xd9, 0x40, 0x5e, 0x5f, 0x1a, 0x61, 0xdc, 0x31, 0x30, 0xa6, 0x50, 0x11};
-  const struct {
-    const char* message;
-    std::size_t length;
-    const std::uint8_t* digest;
-  } answers[] = {{kMessage1, sizeof kMessage1 - 1, kDigest1}, {kMessage2, sizeof kMessage2 - 1, kDigest2}};
-  for (const auto& answer : answers) {
+  for (const gost_hash_known_answer& answer : gost_hash_known_answers) {
     Digest digest;
     init(default_set);
-    update(answer.message, answer.length);
+    update(answer.message, static_cast<std::size_t>(answer.length));
     final(digest);
     if (std::memcmp(digest, answer.digest, GOST_HASH_SIZE) != 0) return 1;
   }

@@ -12,6 +12,23 @@
 #include <emmintrin.h>
 #endif
 
+namespace {
+const char kMessage1[] = "This is message, length=32 bytes";
+const char kMessage2[] = "Suppose the original message has length = 50 bytes";
+const std::uint8_t kDigest1[GOST_HASH_SIZE] = {
+    0x2c, 0xef, 0xc2, 0xf7, 0xb7, 0xbd, 0xc5, 0x14, 0xe1, 0x8e, 0xa5, 0x7f, 0xa7, 0x4f, 0xf3, 0x57,
+    0xe7, 0xfa, 0x17, 0xd6, 0x52, 0xc7, 0x5f, 0x69, 0xcb, 0x1b, 0xe7, 0x89, 0x3e, 0xde, 0x48, 0xeb};
+const std::uint8_t kDigest2[GOST_HASH_SIZE] = {
+    0xc3, 0x73, 0x0c, 0x5c, 0xbc, 0xca, 0xcf, 0x91, 0x5a, 0xc2, 0x92, 0x67, 0x6f, 0x21, 0xe8, 0xbd,
+    0x4e, 0xf7, 0x53, 0x31, 0xd9, 0x40, 0x5e, 0x5f, 0x1a, 0x61, 0xdc, 0x31, 0x30, 0xa6, 0x50, 0x11};
+static_assert(sizeof kMessage1 - 1 == 32 && sizeof kMessage2 - 1 == 50, "message lengths");
+}  // namespace
+
+const gost_hash_known_answer gost_hash_known_answers[2] = {
+    {kMessage1, 32, kDigest1},
+    {kMessage2, 50, kDigest2},
+};
+
 // id-GostR3411-94-CryptoProParamSet (RFC 4357), S1 first.
 constexpr gost28147_sbox gost_hash_sbox_cryptopro = {{
     {10, 4, 5, 6, 8, 1, 3, 7, 13, 12, 14, 0, 9, 2, 11, 15},
@@ -158,33 +175,15 @@ void absorb(const gost_hash_table& table, const std::uint8_t* data, std::size_t 
 }
 
 int self_test(const gost_hash_table& table) {
-  static const char kMessage1[] = "This is message, length=32 bytes";
-  static const char kMessage2[] = "Suppose the original message has length = 50 bytes";
-  static const std::uint8_t kDigest1[GOST_HASH_SIZE] = {
-      0x2c, 0xef, 0xc2, 0xf7, 0xb7, 0xbd, 0xc5, 0x14, 0xe1, 0x8e, 0xa5, 0x7f, 0xa7, 0x4f, 0xf3, 0x57,
-      0xe7, 0xfa, 0x17, 0xd6, 0x52, 0xc7, 0x5f, 0x69, 0xcb, 0x1b, 0xe7, 0x89, 0x3e, 0xde, 0x48, 0xeb};
-  static const std::uint8_t kDigest2[GOST_HASH_SIZE] = {
-      0xc3, 0x73, 0x0c, 0x5c, 0xbc, 0xca, 0xcf, 0x91, 0x5a, 0xc2, 0x92, 0x67, 0x6f, 0x21, 0xe8, 0xbd,
-      0x4e, 0xf7, 0x53, 0x31, 0xd9, 0x40, 0x5e, 0x5f, 0x1a, 0x61, 0xdc, 0x31, 0x30, 0xa6, 0x50, 0x11};
-  static_assert(sizeof kMessage1 - 1 == 32 && sizeof kMessage2 - 1 == 50, "message lengths");
-
-  struct known_answer {
-    const char* message;
-    std::int32_t length;
-    const std::uint8_t* digest;
-    int failure;
-  };
-  const known_answer answers[] = {
-      {kMessage1, 32, kDigest1, CR_SELFTEST_HASH},
-      {kMessage2, 50, kDigest2, CR_SELFTEST_HASH + 1},
-  };
-  for (const known_answer& answer : answers) {
+  int failure = CR_SELFTEST_HASH;
+  for (const gost_hash_known_answer& answer : gost_hash_known_answers) {
     gost_hash_state state;
     std::uint8_t digest[GOST_HASH_SIZE];
     gost_hash_init(&state);
     gost_hash_update_with(table, answer.message, answer.length, &state);
     gost_hash_final_with(table, digest, &state);
-    if (std::memcmp(digest, answer.digest, GOST_HASH_SIZE) != 0) return answer.failure;
+    if (std::memcmp(digest, answer.digest, GOST_HASH_SIZE) != 0) return failure;
+    ++failure;
   }
   return 0;
 }

@@ -59,6 +59,15 @@ void gost_hash_final_with(const gost_hash_table& table, std::uint8_t digest[GOST
 void gost_hash_final_no_empty_block_with(const gost_hash_table& table, std::uint8_t digest[GOST_HASH_SIZE],
                                          gost_hash_state* state);
 
+// The two published messages of the CryptoPro set and their digests, for
+// every known-answer test of this hash.
+struct gost_hash_known_answer {
+  const char* message;
+  std::int32_t length;
+  const std::uint8_t* digest;
+};
+extern const gost_hash_known_answer gost_hash_known_answers[2];
+
 // Known-answer test with the CryptoPro set: 0 when both messages give their
 // published digests, else 3001 or 3002 for the first that does not.
 int gost_hash_self_test();
