@@ -250,6 +250,122 @@ ASN1_EXPORT int AddX509GeneralName(X509GeneralNames* list, int alternative, cons
 // 32-bit build only: the first directoryName that decodes, as a new name.
 ASN1_EXPORT int GetX509NameFromGeneralNames(const X509GeneralNames* list, X509Name** out);
 
+// X.509 certificates. A Certificate handle is the decoded record; what its
+// getters hand out (names, list slots) belongs to it. Serial numbers are
+// INTEGER contents as stored. Functions marked "32-bit" are exported by the
+// 32-bit build only.
+typedef struct Certificate Certificate;
+
+ASN1_EXPORT int CreateCertificate(Certificate** out);
+ASN1_EXPORT int FreeCertificate(Certificate* certificate);
+// PEM (any label) and bare Base64 are replaced in place by their DER first.
+ASN1_EXPORT int DecodeCertificate(uint8_t* data, uint32_t length, Certificate** out);
+ASN1_EXPORT int EncodeCertificate(const Certificate* certificate, uint8_t* out, uint32_t* size);
+// The DER of tbsCertificate, encoded afresh.
+ASN1_EXPORT int GetCertificateToBeSignedPart(const Certificate* certificate, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int GetCertificateVersion(const Certificate* certificate, int* version);
+ASN1_EXPORT int SetCertificateVersion(Certificate* certificate, uint32_t version);  // 0, 1 or 2
+ASN1_EXPORT int GetCertificateSerialNumber(const Certificate* certificate, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int SetCertificateSerialNumber(Certificate* certificate, const uint8_t* bytes, uint32_t length);
+ASN1_EXPORT int GetCertificateIssuer(Certificate* certificate, X509Name** out);
+ASN1_EXPORT int GetCertificateSubject(Certificate* certificate, X509Name** out);
+ASN1_EXPORT int SetCertificateIssuer(Certificate* certificate, const X509Name* name);   // 32-bit
+ASN1_EXPORT int SetCertificateSubject(Certificate* certificate, const X509Name* name);  // 32-bit
+ASN1_EXPORT int GetCertificateValidNotBefore(const Certificate* certificate, LibraryTime* out);
+ASN1_EXPORT int GetCertificateValidNotAfter(const Certificate* certificate, LibraryTime* out);
+// From 2050 on a GeneralizedTime, before it a UTCTime.
+ASN1_EXPORT int SetCertificateValidNotBefore(Certificate* certificate, const LibraryTime* time);
+ASN1_EXPORT int SetCertificateValidNotAfter(Certificate* certificate, const LibraryTime* time);
+// Seconds since 1970-01-01 UTC; 32 outside 1970 to 9999.
+ASN1_EXPORT int SetCertificateValidNotBefore_t(Certificate* certificate, int64_t seconds);
+ASN1_EXPORT int SetCertificateValidNotAfter_t(Certificate* certificate, int64_t seconds);
+ASN1_EXPORT int GetCertificateIssuerUniqueId(const Certificate* certificate, uint8_t* out, uint32_t* size,
+                                             uint8_t* unusedBits);
+ASN1_EXPORT int GetCertificateSubjectUniqueId(const Certificate* certificate, uint8_t* out, uint32_t* size,
+                                              uint8_t* unusedBits);
+// A null bytes removes the field.
+ASN1_EXPORT int SetCertificateIssuerUniqueId(Certificate* certificate, const uint8_t* bytes, uint32_t length,
+                                             uint8_t unusedBits);
+ASN1_EXPORT int SetCertificateSubjectUniqueId(Certificate* certificate, const uint8_t* bytes, uint32_t length,
+                                              uint8_t unusedBits);
+ASN1_EXPORT int GetCertificateSignature(const Certificate* certificate, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int SetCertificateSignature(Certificate* certificate, const uint8_t* bytes, uint32_t length);
+
+// A certificate's algorithms and public key. The signature algorithm is read
+// from tbsCertificate and set in both places.
+ASN1_EXPORT int GetCertificateSignatureAlgorithmOidAndParameters(const Certificate* certificate, uint8_t* oid,
+                                                                 uint32_t* oidSize, uint8_t* params,
+                                                                 uint32_t* paramsSize);
+ASN1_EXPORT int SetCertificateSignatureAlgorithmOidAndParameters(Certificate* certificate, const uint8_t* oid,
+                                                                 const uint8_t* params, uint32_t length);
+ASN1_EXPORT int SetCertificateGostR34102001SignatureAlgorithmIDAndParameters(  // 32-bit
+    Certificate* certificate, int algorithmId, int8_t mode, int publicKeyParamSetId, int digestParamSetId,
+    int encryptionParamSetId);
+// mode: 0 (NULL parameters) or -1 (none), by its low byte.
+ASN1_EXPORT int SetCertificateGostR34102001SignatureAlgorithmID(Certificate* certificate, int algorithmId,
+                                                                int mode);  // 32-bit
+ASN1_EXPORT int GetCertificatePublicKeyAlgorithmOidAndParameters(const Certificate* certificate, uint8_t* oid,
+                                                                 uint32_t* oidSize, uint8_t* params,
+                                                                 uint32_t* paramsSize);
+ASN1_EXPORT int SetCertificatePublicKeyAlgorithmOidAndParameters(Certificate* certificate, const uint8_t* oid,
+                                                                 const uint8_t* params, uint32_t length);
+ASN1_EXPORT int SetCertificatePublicKeyAlgorithmIdAndParameters(Certificate* certificate, int algorithmId,
+                                                                const uint8_t* params, uint32_t length);  // 32-bit
+ASN1_EXPORT int SetCertificateGostR34102001PublicKeyAlgorithmIdAndParameters(  // 32-bit
+    Certificate* certificate, int algorithmId, int8_t mode, int publicKeyParamSetId, int digestParamSetId,
+    int encryptionParamSetId);
+// The subjectPublicKey bytes (for GOST the OCTET STRING element 04 40 ...).
+ASN1_EXPORT int GetCertificatePublicKey(const Certificate* certificate, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int SetCertificatePublicKey(Certificate* certificate, const uint8_t* bytes, uint32_t length);
+// The key unwrapped from its OCTET STRING, and set wrapped in one.
+ASN1_EXPORT int GetCertificatePublicKeyGostR3410(const Certificate* certificate, uint8_t* out,
+                                                 uint32_t* size);  // 32-bit
+ASN1_EXPORT int SetCertificateGostR34102001PublicKey(Certificate* certificate, const uint8_t* key,
+                                                     uint32_t length);  // 32-bit
+ASN1_EXPORT int EncodeGostR34102001PublicKey(const uint8_t* key, uint32_t length, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int DecodePublicKeyGostR34102001(const uint8_t* data, uint32_t length, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int DecodeSubjectPublicKeyInfo(const uint8_t* data, uint32_t length, uint8_t* oid, uint32_t* oidSize,
+                                           uint8_t* key, uint32_t* keySize, uint8_t* params, uint32_t* paramsSize);
+
+// Certificate revocation lists. Entries are read by index; serial numbers
+// are INTEGER contents as stored.
+typedef struct X509Crl X509Crl;
+
+ASN1_EXPORT int CreateX509Crl(X509Crl** out);
+ASN1_EXPORT int FreeX509Crl(X509Crl* crl);
+ASN1_EXPORT int DecodeX509Crl(const uint8_t* data, uint32_t length, X509Crl** out);  // DER only
+ASN1_EXPORT int EncodeX509Crl(const X509Crl* crl, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int GetX509CrlToBeSignedPart(const X509Crl* crl, uint8_t* out, uint32_t* size);
+// 311 for a CRL without version field (v1).
+ASN1_EXPORT int GetX509CrlVersion(const X509Crl* crl, int* version);
+ASN1_EXPORT int SetX509CrlVersion(X509Crl* crl, uint32_t version);  // 0 or 1
+ASN1_EXPORT int GetX509CrlSignatureAlgorithmOidAndParameters(const X509Crl* crl, uint8_t* oid, uint32_t* oidSize,
+                                                             uint8_t* params, uint32_t* paramsSize);
+ASN1_EXPORT int SetX509CrlSignatureAlgorithmOidAndParameters(X509Crl* crl, const uint8_t* oid, const uint8_t* params,
+                                                             uint32_t length);
+ASN1_EXPORT int SetX509CrlGostR34102001SignatureAlgorithmIDAndParameters(  // 32-bit
+    X509Crl* crl, int algorithmId, int8_t mode, int publicKeyParamSetId, int digestParamSetId,
+    int encryptionParamSetId);
+ASN1_EXPORT int SetX509CrlGostR34102001SignatureAlgorithmID(X509Crl* crl, int algorithmId, int mode);  // 32-bit
+ASN1_EXPORT int GetX509CrlSignature(const X509Crl* crl, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int SetX509CrlSignature(X509Crl* crl, const uint8_t* bytes, uint32_t length);
+ASN1_EXPORT int GetX509CrlIssuer(X509Crl* crl, X509Name** out);
+ASN1_EXPORT int SetX509CrlIssuer(X509Crl* crl, const X509Name* name);  // 32-bit
+ASN1_EXPORT int GetX509CrlThisUpdate(const X509Crl* crl, LibraryTime* out);
+ASN1_EXPORT int SetX509CrlThisUpdate(X509Crl* crl, const LibraryTime* time);
+ASN1_EXPORT int GetX509CrlNextUpdate(const X509Crl* crl, LibraryTime* out);  // 311 when absent
+ASN1_EXPORT int SetX509CrlNextUpdate(X509Crl* crl, const LibraryTime* time);
+ASN1_EXPORT int RemoveX509CrlNextUpdate(X509Crl* crl);
+ASN1_EXPORT int GetX509CrlRevokedCertificateCount(const X509Crl* crl, uint32_t* count);
+ASN1_EXPORT int GetX509CrlRevokedCertificateSerialNumber(const X509Crl* crl, uint32_t index, uint8_t* out,
+                                                         uint32_t* size);
+ASN1_EXPORT int GetX509CrlRevokedCertificateRevokationDate(const X509Crl* crl, uint32_t index, LibraryTime* out);
+// Appends an entry without extensions; *index is its position.
+ASN1_EXPORT int AddX509CrlRevokedCertificate(X509Crl* crl, const uint8_t* serial, uint32_t serialLength,
+                                             const LibraryTime* date, uint32_t* index);
+ASN1_EXPORT int ClearX509CrlRevokedCertificates(X509Crl* crl);   // keeps the empty list
+ASN1_EXPORT int RemoveX509CrlRevokedCertificates(X509Crl* crl);  // no list any more
+
 #ifdef __cplusplus
 }
 #endif
