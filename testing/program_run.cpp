@@ -16,11 +16,11 @@ extern char** environ;
 
 namespace testing_support {
 
-ProgramRun run_program(const std::vector<std::string>& arguments, bool quiet) {
-  return run_program_with_input(arguments, std::string(), quiet);
-}
+namespace {
 
-ProgramRun run_program_with_input(const std::vector<std::string>& arguments, const std::string& input, bool quiet) {
+enum class StandardError { kInherited, kDiscarded, kInOutput };
+
+ProgramRun run_with(const std::vector<std::string>& arguments, const std::string& input, StandardError errors) {
   ProgramRun run;
   if (arguments.empty()) return run;
   // The input goes through a file: a pipe could fill before the program reads.
@@ -45,7 +45,10 @@ ProgramRun run_program_with_input(const std::vector<std::string>& arguments, con
   posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
   posix_spawn_file_actions_addclose(&actions, pipe_ends[1]);
   posix_spawn_file_actions_addclose(&actions, input_fd);
-  if (quiet) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  if (errors == StandardError::kDiscarded)
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  else if (errors == StandardError::kInOutput)
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   pid_t pid = 0;
   const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -61,6 +64,20 @@ ProgramRun run_program_with_input(const std::vector<std::string>& arguments, con
   int status = 0;
   if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.code = WEXITSTATUS(status);
   return run;
+}
+
+}  // namespace
+
+ProgramRun run_program(const std::vector<std::string>& arguments, bool quiet) {
+  return run_program_with_input(arguments, std::string(), quiet);
+}
+
+ProgramRun run_program_with_input(const std::vector<std::string>& arguments, const std::string& input, bool quiet) {
+  return run_with(arguments, input, quiet ? StandardError::kDiscarded : StandardError::kInherited);
+}
+
+ProgramRun run_program_with_errors(const std::vector<std::string>& arguments) {
+  return run_with(arguments, std::string(), StandardError::kInOutput);
 }
 
 int start_program(const std::vector<std::string>& arguments, const std::string& extra_environment) {

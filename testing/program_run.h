@@ -20,6 +20,10 @@ ProgramRun run_program(const std::vector<std::string>& arguments, bool quiet = f
 ProgramRun run_program_with_input(const std::vector<std::string>& arguments, const std::string& input,
                                   bool quiet = false);
 
+// The same with its standard error in the output too (for programs that
+// report there, such as openssl's "verify OK").
+ProgramRun run_program_with_errors(const std::vector<std::string>& arguments);
+
 // Starts a program in the background with one more environment entry
 // ("NAME=value"); its process id, or -1.
 int start_program(const std::vector<std::string>& arguments, const std::string& extra_environment);
