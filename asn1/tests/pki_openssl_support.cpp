@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 #include "asn1/asn1_api.h"
 #include "testing/openssl_gost_engine.h"
@@ -66,6 +67,12 @@ testing_support::ProgramRun run_openssl(const std::vector<std::string>& argument
   testing_support::ProgramRun run = testing_support::run_program_with_errors(command);
   unsetenv("OPENSSL_CONF");
   return run;
+}
+
+testing_support::ProgramRun der_check(const std::vector<std::string>& files) {
+  std::vector<std::string> command = {"python3", ZARN_DER_CHECK};
+  command.insert(command.end(), files.begin(), files.end());
+  return testing_support::run_program_with_errors(command);
 }
 
 }  // namespace asn1_test

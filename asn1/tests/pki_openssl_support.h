@@ -33,4 +33,7 @@ void write_text(const std::filesystem::path& path, const std::string& text);
 // standard error is in the output.
 testing_support::ProgramRun run_openssl(const std::vector<std::string>& arguments);
 
+// The independent DER checker (testing/der_check.py) on the files.
+testing_support::ProgramRun der_check(const std::vector<std::string>& files);
+
 }  // namespace asn1_test

@@ -173,6 +173,7 @@ TEST(PkiOpenSsl, CertificatesBuiltHereAndSignedByTheEnginePassOpenSslVerify) {
   X509Name* ca_subject = nullptr;
   ASSERT_EQ(GetCertificateSubject(ca.get(), &ca_subject), 0);
   testing_support::TestFolder out("pki");
+  std::vector<std::string> der_files;
   for (std::size_t i = 0; i < pki_user_sets().size(); ++i) {
     const std::string& set = pki_user_sets()[i];
     SCOPED_TRACE(set);
@@ -208,7 +209,10 @@ TEST(PkiOpenSsl, CertificatesBuiltHereAndSignedByTheEnginePassOpenSslVerify) {
     const std::vector<uint8_t> signature = engine_signature(ca_key, certificate_tbs(built));
     ASSERT_EQ(SetCertificateSignature(built, signature.data(), static_cast<uint32_t>(signature.size())), 0);
     const auto path = (out / ("built_" + set + ".pem")).string();
-    write_text(path, pem_text(encode_certificate(built), "CERTIFICATE"));
+    const std::vector<uint8_t> der = encode_certificate(built);
+    write_text(path, pem_text(der, "CERTIFICATE"));
+    der_files.push_back((out / ("built_" + set + ".der")).string());
+    write_text(der_files.back(), std::string(der.begin(), der.end()));
 
     const testing_support::ProgramRun verify = run_openssl({"verify", "-CAfile", folder + "/ca.pem", path});
     EXPECT_EQ(verify.code, 0) << verify.output;
@@ -217,6 +221,8 @@ TEST(PkiOpenSsl, CertificatesBuiltHereAndSignedByTheEnginePassOpenSslVerify) {
     EXPECT_EQ(shown.code, 0) << shown.output;
     EXPECT_NE(shown.output.find("Serial Number: " + std::to_string(65536 + i)), std::string::npos) << shown.output;
   }
+  const testing_support::ProgramRun strict = der_check(der_files);
+  EXPECT_EQ(strict.code, 0) << strict.output;
   EVP_PKEY_free(ca_key);
 }
 
@@ -245,7 +251,11 @@ TEST(PkiOpenSsl, CrlBuiltHereAndSignedByTheEnginePassesOpenSslCrl) {
   ASSERT_EQ(SetX509CrlSignature(crl, signature.data(), static_cast<uint32_t>(signature.size())), 0);
   testing_support::TestFolder out("pki");
   const auto path = (out / "built_crl.pem").string();
-  write_text(path, pem_text(encode_crl(crl), "X509 CRL"));
+  const std::vector<uint8_t> der = encode_crl(crl);
+  write_text(path, pem_text(der, "X509 CRL"));
+  write_text(out / "built_crl.der", std::string(der.begin(), der.end()));
+  const testing_support::ProgramRun strict = der_check({(out / "built_crl.der").string()});
+  EXPECT_EQ(strict.code, 0) << strict.output;
 
   const testing_support::ProgramRun checked =
       run_openssl({"crl", "-CAfile", folder + "/ca.pem", "-noout", "-in", path});
