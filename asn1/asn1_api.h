@@ -365,6 +365,42 @@ ASN1_EXPORT int AddX509CrlRevokedCertificate(X509Crl* crl, const uint8_t* serial
                                              const LibraryTime* date, uint32_t* index);
 ASN1_EXPORT int ClearX509CrlRevokedCertificates(X509Crl* crl);   // keeps the empty list
 ASN1_EXPORT int RemoveX509CrlRevokedCertificates(X509Crl* crl);  // no list any more
+// X.509 extensions. An X509Extensions handle is the address of a list slot:
+// the slot of a certificate, CRL, CRL entry or request, or a standalone slot
+// made by CreateX509Extensions or DecodeX509Extensions (the only ones
+// FreeX509Extensions takes). The slot holds a list of Extension records
+// { extnID, critical, extnValue }, or null while there is none; operations
+// that add make the list. Attribute lists use the same slot form.
+typedef Asn1List* X509Extensions;
+
+ASN1_EXPORT int CreateX509Extensions(X509Extensions** out);
+ASN1_EXPORT int CreateRsaAttributes(X509Extensions** out);  // the same; 32-bit build only
+ASN1_EXPORT int FreeX509Extensions(X509Extensions* slot);
+ASN1_EXPORT int DecodeX509Extensions(const uint8_t* data, uint32_t length, X509Extensions** out);
+// An empty slot encodes as an empty list.
+ASN1_EXPORT int EncodeX509Extensions(const X509Extensions* slot, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int GetX509ExtensionsExtensionsCount(const X509Extensions* slot, uint32_t* count);
+ASN1_EXPORT int GetRsaAttributesAttributesCount(const X509Extensions* slot, uint32_t* count);
+// The type and the value's contents by the size query, *critical 1 or 0:
+// 311 for an empty slot, 32 for an index past the list. The first failure
+// of the flag (307), the type and the value is returned.
+ASN1_EXPORT int GetX509ExtensionsExtension(const X509Extensions* slot, uint32_t index, uint8_t* type,
+                                           uint32_t* typeSize, int* critical, uint8_t* value, uint32_t* valueSize);
+// The first extension of the type: 322 when there is none.
+ASN1_EXPORT int FindX509Extension(const X509Extensions* slot, const uint8_t* type, uint32_t* index);
+ASN1_EXPORT int GetX509ExtensionsExtensionValue(const X509Extensions* slot, const uint8_t* type, uint8_t* value,
+                                                uint32_t* valueSize);
+// Releases every extension and keeps an empty list.
+ASN1_EXPORT int ClearX509Extensions(X509Extensions* slot);
+// Releases the list and empties the slot.
+ASN1_EXPORT int RemoveX509Extensions(X509Extensions* slot);
+// Appends; critical 1 is TRUE, any other number FALSE. An extension of the
+// same type already there stays.
+ASN1_EXPORT int AddX509ExtensionsExtension(X509Extensions* slot, const uint8_t* type, int critical,
+                                           const uint8_t* value, uint32_t length);
+// 32-bit build only: by index, and every extension of a type.
+ASN1_EXPORT int RemoveX509ExtensionsExtension(X509Extensions* slot, uint32_t index);
+ASN1_EXPORT int RemoveX509ExtensionsExtension2(X509Extensions* slot, const uint8_t* type);
 
 #ifdef __cplusplus
 }

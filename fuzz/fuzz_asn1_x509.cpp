@@ -1,7 +1,7 @@
-// The ASN.1 library's readers of names and certificate structures on any
-// bytes: what decodes is walked through every getter, compared with itself,
-// encoded, and encoding what that decodes to gives the same bytes. The
-// first byte picks the reader.
+// The ASN.1 library's readers of names, extensions and certificate
+// structures on any bytes: what decodes is walked through every getter,
+// compared with itself, encoded, and encoding what that decodes to gives the
+// same bytes. The first byte picks the reader.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -42,6 +42,14 @@ void free_name(Asn1List* v) { FreeX509Name(v); }
 int encode_general(const Asn1List* v, uint8_t* out, uint32_t* size) { return EncodeX509GeneralNames(v, out, size); }
 int decode_general(const uint8_t* d, uint32_t n, Asn1List** out) { return DecodeX509GeneralNames(d, n, out); }
 void free_general(Asn1List* v) { FreeX509GeneralNames(v); }
+
+std::vector<uint8_t> encoded_slot(const X509Extensions* slot) {
+  uint32_t size = 0;
+  require(EncodeX509Extensions(slot, nullptr, &size) == 0);
+  std::vector<uint8_t> out(size);
+  require(EncodeX509Extensions(slot, out.data(), &size) == 0 && size == out.size());
+  return out;
+}
 
 void name_getters(X509Name* name) {
   uint32_t rdns = 0;
@@ -86,18 +94,64 @@ void general_name_getters(X509GeneralNames* list) {
   FreeX509GeneralNames(rebuilt);
 }
 
+void extension_list_getters(X509Extensions* slot) {
+  uint32_t count = 0;
+  require(GetX509ExtensionsExtensionsCount(slot, &count) == 0);
+  X509Extensions* rebuilt = nullptr;
+  require(CreateX509Extensions(&rebuilt) == 0);
+  bool whole = true;  // every extension rebuilt
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t type_size = 0, value_size = 0;
+    int critical = -1;
+    // A type too long for its length byte is not handed out.
+    if (GetX509ExtensionsExtension(slot, i, nullptr, &type_size, &critical, nullptr, &value_size) != 0) {
+      whole = false;
+      continue;
+    }
+    std::vector<uint8_t> type(type_size), value(value_size + 1);
+    require(GetX509ExtensionsExtension(slot, i, type.data(), &type_size, &critical, value.data(), &value_size) == 0);
+    uint32_t found = count;
+    require(FindX509Extension(slot, type.data(), &found) == 0 && found <= i);
+    require(AddX509ExtensionsExtension(rebuilt, type.data(), critical, value.data(), value_size) == 0);
+  }
+  const std::vector<uint8_t> first = encoded_slot(slot);
+  if (whole) require(encoded_slot(rebuilt) == first);
+  X509Extensions* again = nullptr;
+  require(DecodeX509Extensions(first.data(), static_cast<uint32_t>(first.size()), &again) == 0);
+  require(encoded_slot(again) == first);
+  FreeX509Extensions(again);
+  // Every type removed leaves an empty list.
+  while (GetX509ExtensionsExtensionsCount(rebuilt, &count) == 0 && count > 0) {
+    uint32_t type_size = 0, value_size = 0;
+    int critical = 0;
+    require(GetX509ExtensionsExtension(rebuilt, 0, nullptr, &type_size, &critical, nullptr, &value_size) == 0);
+    std::vector<uint8_t> type(type_size);
+    require(GetX509ExtensionsExtension(rebuilt, 0, type.data(), &type_size, &critical, nullptr, &value_size) == 0);
+    require(RemoveX509ExtensionsExtension2(rebuilt, type.data()) == 0);
+  }
+  FreeX509Extensions(rebuilt);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 1 || size > UINT32_MAX) return 0;
   const uint8_t* body = data + 1;
   const auto length = static_cast<uint32_t>(size - 1);
-  switch (data[0] % 2) {
+  switch (data[0] % 3) {
     case 0: {
       X509Name* name = nullptr;
       if (DecodeX509Name(body, length, &name) == 0) {
         name_getters(name);
         FreeX509Name(name);
+      }
+      break;
+    }
+    case 1: {
+      X509Extensions* slot = nullptr;
+      if (DecodeX509Extensions(body, length, &slot) == 0) {
+        extension_list_getters(slot);
+        FreeX509Extensions(slot);
       }
       break;
     }
