@@ -402,6 +402,140 @@ ASN1_EXPORT int AddX509ExtensionsExtension(X509Extensions* slot, const uint8_t* 
 ASN1_EXPORT int RemoveX509ExtensionsExtension(X509Extensions* slot, uint32_t index);
 ASN1_EXPORT int RemoveX509ExtensionsExtension2(X509Extensions* slot, const uint8_t* type);
 
+// Extension values: Decode functions read the extnValue contents, Encode
+// functions write them by the size query. Bit masks (keyUsage, the Netscape
+// certificate type, the reasons of a distribution point) are 32-bit integers
+// whose bytes in memory order are the BIT STRING's: digitalSignature 0x80,
+// keyCertSign 0x04, cRLSign 0x02, decipherOnly 0x8000.
+ASN1_EXPORT int DecodeExtensionKeyUsage(const uint8_t* data, uint32_t length, int* usage);
+ASN1_EXPORT int EncodeExtensionKeyUsage(int usage, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int DecodeExtensionNetscapeCertificateType(const uint8_t* data, uint32_t length, int* type);
+ASN1_EXPORT int EncodeExtensionNetscapeCertificateType(int type, uint8_t* out, uint32_t* size);
+// Each member by the size query, size 0 when absent: the key identifier's
+// contents, the issuer as the complete [1] element, the serial's INTEGER
+// contents. The first failure of the three is returned.
+ASN1_EXPORT int DecodeExtensionAuthorityKeyIdentifier(const uint8_t* data, uint32_t length, uint8_t* keyId,
+                                                      uint32_t* keyIdSize, uint8_t* issuer, uint32_t* issuerSize,
+                                                      uint8_t* serial, uint32_t* serialSize);
+// Each non-null member is written; the issuer must be one complete [1]
+// element (0xA1) and the serial minimal INTEGER contents, else 32.
+ASN1_EXPORT int EncodeExtensionAuthorityKeyIdentifier(const uint8_t* keyId, uint32_t keyIdLength,
+                                                      const uint8_t* issuer, uint32_t issuerLength,
+                                                      const uint8_t* serial, uint32_t serialLength, uint8_t* out,
+                                                      uint32_t* size);
+ASN1_EXPORT int DecodeExtensionSubjectKeyIdentifier(const uint8_t* data, uint32_t length, uint8_t* out,
+                                                    uint32_t* size);
+ASN1_EXPORT int EncodeExtensionSubjectKeyIdentifier(const uint8_t* keyId, uint32_t length, uint8_t* out,
+                                                    uint32_t* size);
+// *cA the BOOLEAN byte (0x00 when absent), *pathLength -1 when absent.
+ASN1_EXPORT int DecodeExtensionBasicConstraints(const uint8_t* data, uint32_t length, uint8_t* cA, int* pathLength);
+// Any non-zero cA is written 0xFF; pathLength -1 leaves the constraint out.
+ASN1_EXPORT int EncodeExtensionBasicConstraints(int8_t cA, int pathLength, uint8_t* out, uint32_t* size);
+
+// cRLDistributionPoints: a list of DistributionPoint records. A point's name
+// is fullName (GeneralNames) or nameRelativeToCRLIssuer, RFC 5280's
+// RelativeDistinguishedName handed over as its list of AttributeTypeAndValue
+// records (what one RDN of an X509Name holds).
+ASN1_EXPORT int DecodeExtensionCrlDistributionPoints(const uint8_t* data, uint32_t length, Asn1List** out);
+ASN1_EXPORT int EncodeExtensionCrlDistributionPoints(const Asn1List* list, uint8_t* out, uint32_t* size);
+// An empty list (also CreateExtensionExtendedKeyUsage and
+// CreateExtensionCertificatePolicies).
+ASN1_EXPORT int CreateExtensionCrlDistributionPoints(Asn1List** out);
+ASN1_EXPORT int FreeExtensionCrlDistributionPoints(Asn1List* list);
+ASN1_EXPORT int GetExtensionCrlDistributionPointsCount(const Asn1List* list, uint32_t* count);
+// The lists handed out belong to the point; outputs of absent members are
+// null (reasons 0).
+ASN1_EXPORT int GetExtensionCrlDistributionPoint(const Asn1List* list, uint32_t index, X509GeneralNames** fullName,
+                                                 void** relativeName, int* reasons, X509GeneralNames** cRLIssuer);
+// fullName and relativeName exclude each other, and something must be given
+// (32). The point takes over the lists it is given; on failure they stay the
+// caller's.
+ASN1_EXPORT int AddExtensionCrlDistributionPoint(Asn1List* list, X509GeneralNames* fullName, void* relativeName,
+                                                 int reasons, X509GeneralNames* cRLIssuer);
+ASN1_EXPORT int RemoveExtensionCrlDistributionPoint(Asn1List* list, uint32_t index);
+
+// Values of one element: the UTF8String extensions (the suite's key
+// identifier, the key token serial number, the clock number, SNILS, the
+// subject signing tool), the branch code (PrintableString), cRLNumber
+// (INTEGER contents as stored; encoding takes minimal contents only).
+ASN1_EXPORT int DecodeExtensionTorvexKeyIdentifier(const uint8_t* data, uint32_t length, uint8_t* out,
+                                                   uint32_t* size);
+ASN1_EXPORT int EncodeExtensionTorvexKeyIdentifier(const uint8_t* bytes, uint32_t length, uint8_t* out,
+                                                   uint32_t* size);
+ASN1_EXPORT int DecodeExtensionFobrixSerialNumber(const uint8_t* data, uint32_t length, uint8_t* out,
+                                                  uint32_t* size);
+ASN1_EXPORT int EncodeExtensionFobrixSerialNumber(const uint8_t* bytes, uint32_t length, uint8_t* out,
+                                                  uint32_t* size);
+ASN1_EXPORT int DecodeExtensionClockNumber(const uint8_t* data, uint32_t length, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int EncodeExtensionClockNumber(const uint8_t* bytes, uint32_t length, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int DecodeExtensionSnils(const uint8_t* data, uint32_t length, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int EncodeExtensionSnils(const uint8_t* bytes, uint32_t length, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int DecodeExtensionSubjectSignTool(const uint8_t* data, uint32_t length, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int EncodeExtensionSubjectSignTool(const uint8_t* bytes, uint32_t length, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int DecodeExtensionRelatedVeskKod(const uint8_t* data, uint32_t length, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int EncodeExtensionRelatedVeskKod(const uint8_t* bytes, uint32_t length, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int DecodeExtensionCrlNumber(const uint8_t* data, uint32_t length, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int EncodeExtensionCrlNumber(const uint8_t* bytes, uint32_t length, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int DecodeExtensionReasonCode(const uint8_t* data, uint32_t length, int* code);
+ASN1_EXPORT int EncodeExtensionReasonCode(int code, uint8_t* out, uint32_t* size);
+// GeneralizedTime, written YYYYMMDDHHMMSSZ (32 for a field wider than its
+// digits or negative).
+ASN1_EXPORT int DecodeExtensionInvalidityDate(const uint8_t* data, uint32_t length, LibraryTime* time);
+ASN1_EXPORT int EncodeExtensionInvalidityDate(const LibraryTime* time, uint8_t* out, uint32_t* size);
+// An OBJECT IDENTIFIER, as DecodeAsn1Oid and EncodeAsn1Oid.
+ASN1_EXPORT int DecodeExtensionParentAS(const uint8_t* data, uint32_t length, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int EncodeExtensionParentAS(const uint8_t* oid, uint8_t* out, uint32_t* size);
+// { storage type ENUMERATED, description UTF8String OPTIONAL }: size 0 for
+// an absent description; a null or empty text is left out.
+ASN1_EXPORT int DecodeExtensionKeyStorage(const uint8_t* data, uint32_t length, int* storageType, uint8_t* text,
+                                          uint32_t* textSize);
+ASN1_EXPORT int EncodeExtensionKeyStorage(int storageType, const uint8_t* text, uint32_t textLength, uint8_t* out,
+                                          uint32_t* size);
+// Four UTF8Strings: the signing tool, the certification authority tool and
+// their certificate documents. Decoding returns the last failure of the
+// four; encoding needs all four (32).
+ASN1_EXPORT int DecodeExtensionIssuerSignTool(const uint8_t* data, uint32_t length, uint8_t* signTool,
+                                              uint32_t* signToolSize, uint8_t* caTool, uint32_t* caToolSize,
+                                              uint8_t* signToolCertificate, uint32_t* signToolCertificateSize,
+                                              uint8_t* caToolCertificate, uint32_t* caToolCertificateSize);
+ASN1_EXPORT int EncodeExtensionIssuerSignTool(const uint8_t* signTool, uint32_t signToolLength,
+                                              const uint8_t* caTool, uint32_t caToolLength,
+                                              const uint8_t* signToolCertificate, uint32_t signToolCertificateLength,
+                                              const uint8_t* caToolCertificate, uint32_t caToolCertificateLength,
+                                              uint8_t* out, uint32_t* size);
+
+// extKeyUsage: a list of OBJECT IDENTIFIERs, as LengthPrefixedOids.
+ASN1_EXPORT int DecodeExtensionExtendedKeyUsage(const uint8_t* data, uint32_t length, Asn1List** out);
+ASN1_EXPORT int EncodeExtensionExtendedKeyUsage(const Asn1List* list, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int CreateExtensionExtendedKeyUsage(Asn1List** out);
+ASN1_EXPORT int FreeExtensionExtendedKeyUsage(Asn1List* list);
+ASN1_EXPORT int GetExtensionExtendedKeyUsageCount(const Asn1List* list, uint32_t* count);
+ASN1_EXPORT int GetExtensionExtendedKeyUsage(const Asn1List* list, uint32_t index, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int AddExtensionExtendedKeyUsage(Asn1List* list, const uint8_t* oid);
+ASN1_EXPORT int RemoveExtensionExtendedKeyUsage(Asn1List* list, uint32_t index);
+
+// certificatePolicies: a list of policies, each an identifier and its
+// qualifiers { identifier, qualifier kept as its complete encoding }.
+ASN1_EXPORT int DecodeExtensionCertificatePolicies(const uint8_t* data, uint32_t length, Asn1List** out);
+ASN1_EXPORT int EncodeExtensionCertificatePolicies(const Asn1List* list, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int CreateExtensionCertificatePolicies(Asn1List** out);
+ASN1_EXPORT int FreeExtensionCertificatePolicies(Asn1List* list);
+ASN1_EXPORT int GetExtensionPolicyInformation(const Asn1List* list, uint32_t index, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int GetExtensionPolicyQualifiersCount(const Asn1List* list, uint32_t index, uint32_t* count);
+// The qualifier's identifier and its complete encoding (size 0 when it has
+// none); a value buffer too small gives 49 once the identifier is written.
+ASN1_EXPORT int GetExtensionPolicyQualifier(const Asn1List* list, uint32_t index, uint32_t qualifierIndex,
+                                            uint8_t* out, uint32_t* oidSize, uint8_t* value, uint32_t* valueSize);
+// Appends a policy without qualifiers; *index (when given) its position.
+ASN1_EXPORT int AddExtensionPolicyInformation(Asn1List* list, const uint8_t* policy, int* index);
+// The value, when given (non-null, length non-zero), must be one complete
+// element (32).
+ASN1_EXPORT int AddExtensionPolicyQualifier(Asn1List* list, uint32_t index, const uint8_t* qualifierId,
+                                            const uint8_t* value, uint32_t length);
+ASN1_EXPORT int RemoveExtensionPolicyInformation(Asn1List* list, uint32_t index);
+// Removing a policy's last qualifier leaves it without any.
+ASN1_EXPORT int RemoveExtensionPolicyQualifier(Asn1List* list, uint32_t index, uint32_t qualifierIndex);
+
 #ifdef __cplusplus
 }
 #endif

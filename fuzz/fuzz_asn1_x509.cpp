@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "asn1/asn1_api.h"
+#include "fuzz/asn1_extension_values.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 1 || size > UINT32_MAX) return 0;
   const uint8_t* body = data + 1;
   const auto length = static_cast<uint32_t>(size - 1);
-  switch (data[0] % 3) {
+  switch (data[0] % 4) {
     case 0: {
       X509Name* name = nullptr;
       if (DecodeX509Name(body, length, &name) == 0) {
@@ -155,6 +156,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       }
       break;
     }
+    case 2:
+      fuzz_extension_value(data[0] / 4u, body, length);
+      break;
     default: {
       X509GeneralNames* list = nullptr;
       if (DecodeX509GeneralNames(body, length, &list) == 0) {
