@@ -58,7 +58,8 @@ void contents_value(ContentsDecode decode, ContentsEncode encode, const uint8_t*
 void bit_mask(const uint8_t* data, uint32_t length) {
   int mask = 0;
   if (DecodeExtensionKeyUsage(data, length, &mask) != 0) return;
-  const Bytes der = written([&](uint8_t* o, uint32_t* s) { return EncodeExtensionNetscapeCertificateType(mask, o, s); });
+  const Bytes der =
+      written([&](uint8_t* o, uint32_t* s) { return EncodeExtensionNetscapeCertificateType(mask, o, s); });
   int again = 0;
   require(DecodeExtensionNetscapeCertificateType(der.data(), size_of(der), &again) == 0 && again == mask);
 }
@@ -137,8 +138,8 @@ void distribution_points(const uint8_t* data, uint32_t length) {
 void extended_key_usages(const uint8_t* data, uint32_t length) {
   Asn1List* list = nullptr;
   if (DecodeExtensionExtendedKeyUsage(data, length, &list) != 0) return;
-  const Bytes der =
-      stable_list(DecodeExtensionExtendedKeyUsage, EncodeExtensionExtendedKeyUsage, FreeExtensionExtendedKeyUsage, list);
+  const Bytes der = stable_list(DecodeExtensionExtendedKeyUsage, EncodeExtensionExtendedKeyUsage,
+                                FreeExtensionExtendedKeyUsage, list);
   Asn1List* rebuilt = nullptr;
   require(CreateExtensionExtendedKeyUsage(&rebuilt) == 0);
   uint32_t count = 0;
@@ -152,7 +153,8 @@ void extended_key_usages(const uint8_t* data, uint32_t length) {
     }
     require(AddExtensionExtendedKeyUsage(rebuilt, oid.data()) == 0);
   }
-  if (whole) require(written([&](uint8_t* o, uint32_t* s) { return EncodeExtensionExtendedKeyUsage(rebuilt, o, s); }) == der);
+  if (whole)
+    require(written([&](uint8_t* o, uint32_t* s) { return EncodeExtensionExtendedKeyUsage(rebuilt, o, s); }) == der);
   FreeExtensionExtendedKeyUsage(rebuilt);
   FreeExtensionExtendedKeyUsage(list);
 }
@@ -168,7 +170,8 @@ void certificate_policies(const uint8_t* data, uint32_t length) {
   require(GetExtensionPolicyInformationCount(list, &count) == 0);
   bool whole = true;
   for (uint32_t i = 0; i < count; ++i) {
-    const Bytes policy = read_out([&](uint8_t* o, uint32_t* s) { return GetExtensionPolicyInformation(list, i, o, s); });
+    const Bytes policy =
+        read_out([&](uint8_t* o, uint32_t* s) { return GetExtensionPolicyInformation(list, i, o, s); });
     int index = -1;
     if (policy.empty() || AddExtensionPolicyInformation(rebuilt, policy.data(), &index) != 0) {
       whole = false;

@@ -422,7 +422,8 @@ TEST(ExtensionValues, ExtendedKeyUsages) {
   ASSERT_EQ(AddExtensionExtendedKeyUsage(list, gost.data()), 0);
   ASSERT_EQ(AddExtensionExtendedKeyUsage(list, server.data()), 0);
   const std::string der = written([&](uint8_t* o, uint32_t* s) { return EncodeExtensionExtendedKeyUsage(list, o, s); });
-  EXPECT_EQ(der, unspaced("30 1D 06 08 2B 06 01 05 05 07 03 01 06 07 2A 85 03 02 02 22 06 06 08 2B 06 01 05 05 07 03 01"));
+  EXPECT_EQ(der, unspaced("30 1D 06 08 2B 06 01 05 05 07 03 01 06 07 2A 85 03 02 02 22 06"
+                          " 06 08 2B 06 01 05 05 07 03 01"));
   ASSERT_EQ(RemoveExtensionExtendedKeyUsage(list, 0), 0);
   EXPECT_EQ(RemoveExtensionExtendedKeyUsage(list, 2), 32);
   uint8_t oid[16];

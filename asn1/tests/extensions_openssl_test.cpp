@@ -11,12 +11,16 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "asn1/asn1_api.h"
 #include "asn1/names/name_types.h"
 #include "asn1/tests/asn1_test_support.h"
+#include "asn1/tests/pki_openssl_support.h"
+#include "asn1/time/library_time.h"
+#include "testing/test_folder.h"
 
 using namespace asn1_test;
 
@@ -326,6 +330,73 @@ TEST(ExtensionsOpenSsl, RevocationValues) {
   EXPECT_EQ(hex(contents, size), "008001");
   EXPECT_EQ(written([&](uint8_t* o, uint32_t* s) { return EncodeExtensionCrlNumber(contents, size, o, s); }),
             hex(theirs));
+}
+
+template <typename Encode>
+std::vector<uint8_t> value_of(Encode encode) {
+  return bytes(written(encode));
+}
+
+void write_file(const std::filesystem::path& path, const std::vector<uint8_t>& data) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
+                                              static_cast<std::streamsize>(data.size()));
+}
+
+// Every value built here, in an extension list built here, is strict DER to
+// the independent checker (whose self-test shows what it refuses).
+TEST(ExtensionsOpenSsl, ValuesBuiltHereAreStrictDer) {
+  std::vector<std::vector<uint8_t>> values = {
+      value_of([](uint8_t* o, uint32_t* s) { return EncodeExtensionKeyUsage(0x8086, o, s); }),
+      value_of([](uint8_t* o, uint32_t* s) { return EncodeExtensionKeyUsage(0, o, s); }),
+      value_of([](uint8_t* o, uint32_t* s) { return EncodeExtensionNetscapeCertificateType(0x01, o, s); }),
+      value_of([](uint8_t* o, uint32_t* s) { return EncodeExtensionBasicConstraints(0, -1, o, s); }),
+      value_of([](uint8_t* o, uint32_t* s) { return EncodeExtensionBasicConstraints(0x40, 128, o, s); }),
+      value_of([](uint8_t* o, uint32_t* s) { return EncodeExtensionBasicConstraints(0, 0, o, s); }),
+      value_of([](uint8_t* o, uint32_t* s) { return EncodeExtensionReasonCode(-1, o, s); }),
+      value_of([](uint8_t* o, uint32_t* s) { return EncodeExtensionKeyStorage(7, nullptr, 0, o, s); }),
+  };
+  const std::vector<uint8_t> key = bytes("01 02 03"), serial = bytes("7F FF"), issuer = bytes("A1 04 A4 02 30 00");
+  values.push_back(value_of([&](uint8_t* o, uint32_t* s) {
+    return EncodeExtensionAuthorityKeyIdentifier(key.data(), 3, issuer.data(), 6, serial.data(), 2, o, s);
+  }));
+  const std::string text = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD";
+  const auto* utf8 = reinterpret_cast<const uint8_t*>(text.data());
+  values.push_back(value_of([&](uint8_t* o, uint32_t* s) { return EncodeExtensionSnils(utf8, 8, o, s); }));
+  values.push_back(value_of([&](uint8_t* o, uint32_t* s) { return EncodeExtensionKeyStorage(1, utf8, 8, o, s); }));
+  values.push_back(value_of([&](uint8_t* o, uint32_t* s) {
+    return EncodeExtensionIssuerSignTool(utf8, 8, utf8, 2, utf8, 4, utf8, 6, o, s);
+  }));
+  const LibraryTime date = {2049, 12, 31, 23, 59, 59};
+  values.push_back(value_of([&](uint8_t* o, uint32_t* s) { return EncodeExtensionInvalidityDate(&date, o, s); }));
+
+  // A point with a relative name, reasons and an issuer.
+  Asn1List* points = nullptr;
+  ASSERT_EQ(CreateExtensionCrlDistributionPoints(&points), 0);
+  Tree rdn(asn1::kRdnDescriptor);
+  ASSERT_EQ(rdn.decode(bytes("31 14 30 08 06 03 55 04 0A 0C 01 42 30 08 06 03 55 04 03 0C 01 41")), 0);
+  X509GeneralNames* crl_issuer = nullptr;
+  ASSERT_EQ(CreateX509GeneralNames(&crl_issuer), 0);
+  ASSERT_EQ(AddX509GeneralName(crl_issuer, asn1::kDnsName, utf8, 0), 0);
+  ASSERT_EQ(AddExtensionCrlDistributionPoint(points, nullptr, *rdn.slot(), 0x8000, crl_issuer), 0);
+  *rdn.slot() = nullptr;
+  values.push_back(
+      value_of([&](uint8_t* o, uint32_t* s) { return EncodeExtensionCrlDistributionPoints(points, o, s); }));
+  FreeExtensionCrlDistributionPoints(points);
+
+  X509Extensions* slot = nullptr;
+  ASSERT_EQ(CreateX509Extensions(&slot), 0);
+  const std::vector<uint8_t> type = prefixed_oid("1.2.643.100.114");
+  for (std::size_t i = 0; i < values.size(); ++i)
+    ASSERT_EQ(AddX509ExtensionsExtension(slot, type.data(), static_cast<int>(i % 2), values[i].data(),
+                                         size_of(values[i])),
+              0);
+  const std::vector<uint8_t> list = value_of([&](uint8_t* o, uint32_t* s) { return EncodeX509Extensions(slot, o, s); });
+  FreeX509Extensions(slot);
+
+  testing_support::TestFolder folder("extensions_der");
+  write_file(folder / "built.der", list);
+  const testing_support::ProgramRun strict = der_check({(folder / "built.der").string()});
+  EXPECT_EQ(strict.code, 0) << strict.output;
 }
 
 }  // namespace
