@@ -535,6 +535,20 @@ ASN1_EXPORT int AddExtensionPolicyQualifier(Asn1List* list, uint32_t index, cons
 ASN1_EXPORT int RemoveExtensionPolicyInformation(Asn1List* list, uint32_t index);
 // Removing a policy's last qualifier leaves it without any.
 ASN1_EXPORT int RemoveExtensionPolicyQualifier(Asn1List* list, uint32_t index, uint32_t qualifierIndex);
+// The extension lists of certificates and CRLs: the addresses of their slots.
+ASN1_EXPORT int GetCertificateExtensions(Certificate* certificate, X509Extensions** out);
+// 32-bit build only: the certificate's list becomes a deep copy.
+ASN1_EXPORT int SetCertificateExtensions(Certificate* certificate, const X509Extensions* extensions);
+// The contents of the first extension of the type: 322 when there is none.
+ASN1_EXPORT int GetCertificateExtensionValue(const Certificate* certificate, const uint8_t* type, uint8_t* out,
+                                             uint32_t* size);
+ASN1_EXPORT int GetX509CrlExtensions(X509Crl* crl, X509Extensions** out);
+ASN1_EXPORT int GetX509CrlRevokedCertificateExtensions(X509Crl* crl, uint32_t index, X509Extensions** out);
+// The position of the entry of that serial under that issuer (compared on
+// its exact DER; an entry's certificateIssuer names the issuer of it and the
+// entries after it): 322 when none.
+ASN1_EXPORT int FindX509CrlFind(const X509Crl* crl, const X509Name* issuer, const uint8_t* serial,
+                                uint32_t serialLength, uint32_t* index);
 
 #ifdef __cplusplus
 }

@@ -4,7 +4,9 @@
 // and freed; a certificate's to-be-signed part encoded afresh; a CRL of
 // 100,000 entries decoded and freed; and one lookup of a serial it does not
 // list, in a freshly decoded CRL (OpenSSL sorts its entries on the first
-// lookup). Throughput is counted in bytes of the DER read per second.
+// lookup). Throughput is counted in bytes of the DER read per second. The
+// CRL benchmarks warm up first: the first tree of 100,000 entries pays for
+// the heap's growth, which is not what is measured.
 #include <benchmark/benchmark.h>
 #include <openssl/objects.h>
 #include <openssl/x509.h>
@@ -194,6 +196,69 @@ void crl100k_decode_botan(benchmark::State& state) {
   processed(state, der.size());
 }
 
+// A serial the large CRL does not list (its serials are 8 or 9 bytes).
+const uint8_t kAbsentSerial[] = {0x7F, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x01};
+
+void crl100k_lookup_core(benchmark::State& state) {
+  const bytes& der = large_crl();
+  for (auto _ : state) {
+    state.PauseTiming();
+    X509Crl* crl = nullptr;
+    X509Name* issuer = nullptr;
+    if (DecodeX509Crl(der.data(), static_cast<uint32_t>(der.size()), &crl) != 0 ||
+        GetX509CrlIssuer(crl, &issuer) != 0) {
+      state.SkipWithError("DecodeX509Crl failed");
+      break;
+    }
+    state.ResumeTiming();
+    uint32_t index = 0;
+    const int result = FindX509CrlFind(crl, issuer, kAbsentSerial, sizeof kAbsentSerial, &index);
+    state.PauseTiming();
+    FreeX509Crl(crl);
+    state.ResumeTiming();
+    if (result != 322) {
+      state.SkipWithError("FindX509CrlFind found it");
+      break;
+    }
+  }
+  processed(state, der.size());
+}
+
+void crl100k_lookup_openssl(benchmark::State& state) {
+  const bytes& der = large_crl();
+  ASN1_INTEGER* serial = ASN1_INTEGER_new();
+  ASN1_STRING_set(serial, kAbsentSerial, sizeof kAbsentSerial);
+  for (auto _ : state) {
+    state.PauseTiming();
+    const unsigned char* at = der.data();
+    X509_CRL* crl = d2i_X509_CRL(nullptr, &at, static_cast<long>(der.size()));
+    state.ResumeTiming();
+    X509_REVOKED* entry = nullptr;
+    const int found = X509_CRL_get0_by_serial(crl, &entry, serial);
+    state.PauseTiming();
+    X509_CRL_free(crl);
+    state.ResumeTiming();
+    if (found != 0) {
+      state.SkipWithError("X509_CRL_get0_by_serial found it");
+      break;
+    }
+  }
+  ASN1_INTEGER_free(serial);
+  processed(state, der.size());
+}
+
+// Botan looks up certificates: one of the CA's, with the absent serial.
+void crl100k_lookup_botan(benchmark::State& state) {
+  const bytes& der = large_crl();
+  const Botan::X509_CRL crl(der);
+  Botan::X509_Certificate model(read_pki("user_A.der"));
+  // Botan compares the serial and the issuer of a certificate it is given;
+  // the committed user's issuer is the CRL's, its serial one not listed.
+  if (crl.is_revoked(model)) state.SkipWithError("listed");
+  for (auto _ : state) benchmark::DoNotOptimize(crl.is_revoked(model));
+  processed(state, der.size());
+}
+
 }  // namespace
 
 BENCHMARK(cert_decode_query_core)->Name("cert_decode_query:core")->Unit(benchmark::kMicrosecond);
@@ -201,6 +266,9 @@ BENCHMARK(cert_decode_query_openssl)->Name("cert_decode_query:openssl")->Unit(be
 BENCHMARK(cert_decode_query_botan)->Name("cert_decode_query:botan")->Unit(benchmark::kMicrosecond);
 BENCHMARK(cert_tbs_encode_core)->Name("cert_tbs_encode:core")->Unit(benchmark::kMicrosecond);
 BENCHMARK(cert_tbs_encode_openssl)->Name("cert_tbs_encode:openssl")->Unit(benchmark::kMicrosecond);
-BENCHMARK(crl100k_decode_core)->Name("crl100k_decode:core")->Unit(benchmark::kMillisecond);
-BENCHMARK(crl100k_decode_openssl)->Name("crl100k_decode:openssl")->Unit(benchmark::kMillisecond);
-BENCHMARK(crl100k_decode_botan)->Name("crl100k_decode:botan")->Unit(benchmark::kMillisecond);
+BENCHMARK(crl100k_decode_core)->Name("crl100k_decode:core")->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(2);
+BENCHMARK(crl100k_decode_openssl)->Name("crl100k_decode:openssl")->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(2);
+BENCHMARK(crl100k_decode_botan)->Name("crl100k_decode:botan")->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(2);
+BENCHMARK(crl100k_lookup_core)->Name("crl100k_lookup:core")->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(2);
+BENCHMARK(crl100k_lookup_openssl)->Name("crl100k_lookup:openssl")->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(2);
+BENCHMARK(crl100k_lookup_botan)->Name("crl100k_lookup:botan")->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(2);

@@ -1,6 +1,7 @@
 #include "asn1/certificates/certificate_types.h"
 
 #include "asn1/certificates/signed_record.h"
+#include "asn1/extensions/extension_list.h"
 #include "asn1/names/name_types.h"
 #include "asn1/oid/algorithm_identifier.h"
 #include "asn1/time/library_time.h"
@@ -25,9 +26,7 @@ const Asn1TypeDescriptor kIssuerUniqueId = {ASN1_CLASS_CONTEXT, 0, ASN1_FLAG_OPT
                                             kBitsSize, nullptr, 0, nullptr};
 const Asn1TypeDescriptor kSubjectUniqueId = {ASN1_CLASS_CONTEXT, 0, ASN1_FLAG_OPTIONAL, ASN1_KIND_BIT_STRING, 2,
                                              kBitsSize, nullptr, 0, nullptr};
-// The extension list, kept whole until the extension codecs read it.
-const Asn1TypeDescriptor kExtensions = {ASN1_CLASS_CONTEXT, ASN1_CONSTRUCTED, ASN1_FLAG_EXPLICIT | ASN1_FLAG_OPTIONAL,
-                                        ASN1_KIND_ANY, 3, kScalarSize, nullptr, 0, nullptr};
+const Asn1TypeDescriptor kExtensions = explicit_extensions(3);
 
 const Asn1TypeDescriptor* const kValidityMembers[] = {&kTimeDescriptor, &kTimeDescriptor};
 const Asn1TypeDescriptor* const kSpkiMembers[] = {&kAlgorithmIdentifierDescriptor, &kBitString};

@@ -73,6 +73,15 @@ int GetX509CrlRevokedCertificateRevokationDate(const X509Crl* crl, uint32_t inde
   return asn1::time_from_value(date, out);
 }
 
+int GetX509CrlRevokedCertificateExtensions(X509Crl* crl, uint32_t index, X509Extensions** out) {
+  if (out == nullptr) return ASN1_ERR_PARAM;
+  void** entry = nullptr;
+  const int result = entry_at(crl, index, &entry);
+  if (result != ASN1_OK) return result;
+  *out = reinterpret_cast<Asn1List**>(&entry[asn1::kEntryExtensions]);
+  return ASN1_OK;
+}
+
 int AddX509CrlRevokedCertificate(X509Crl* crl, const uint8_t* serial, uint32_t serialLength, const LibraryTime* date,
                                  uint32_t* index) {
   if (serial == nullptr || serialLength == 0 || date == nullptr || index == nullptr) return ASN1_ERR_PARAM;

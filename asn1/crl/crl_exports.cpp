@@ -153,4 +153,12 @@ int RemoveX509CrlNextUpdate(X509Crl* crl) {
   return ASN1_OK;
 }
 
+int GetX509CrlExtensions(X509Crl* crl, X509Extensions** out) {
+  if (out == nullptr) return ASN1_ERR_PARAM;
+  void** tbs = signed_body_of(crl);
+  if (tbs == nullptr) return ASN1_ERR_ABSENT;
+  *out = reinterpret_cast<Asn1List**>(&tbs[asn1::kCrlExtensions]);
+  return ASN1_OK;
+}
+
 }  // extern "C"

@@ -1,5 +1,6 @@
 #include "asn1/crl/crl_types.h"
 
+#include "asn1/extensions/extension_list.h"
 #include "asn1/names/name_types.h"
 #include "asn1/oid/algorithm_identifier.h"
 #include "asn1/time/library_time.h"
@@ -21,14 +22,9 @@ const Asn1TypeDescriptor kGeneralizedTime = {0, 0, 0, ASN1_KIND_GENERALIZED_TIME
                                              nullptr};
 const Asn1TypeDescriptor* const kTimeAlternatives[] = {&kUtcTime, &kGeneralizedTime};
 
-// The extension lists, kept whole until the extension codecs read them.
-const Asn1TypeDescriptor kEntryExtensions = {0, 0, ASN1_FLAG_OPTIONAL, ASN1_KIND_ANY, -1, kScalarSize, nullptr, 0,
-                                             nullptr};
-const Asn1TypeDescriptor kCrlExtensionsField = {ASN1_CLASS_CONTEXT, ASN1_CONSTRUCTED,
-                                                ASN1_FLAG_EXPLICIT | ASN1_FLAG_OPTIONAL, ASN1_KIND_ANY, 0,
-                                                kScalarSize, nullptr, 0, nullptr};
+const Asn1TypeDescriptor kCrlExtensionsField = explicit_extensions(0);
 
-const Asn1TypeDescriptor* const kEntryMembers[] = {&kInteger, &kTimeDescriptor, &kEntryExtensions};
+const Asn1TypeDescriptor* const kEntryMembers[] = {&kInteger, &kTimeDescriptor, &kOptionalExtensionsDescriptor};
 const Asn1TypeDescriptor* const kRevokedElement[] = {&kRevokedEntryDescriptor};
 const Asn1TypeDescriptor* const kTbsMembers[] = {
     &kVersion,       &kAlgorithmIdentifierDescriptor, &kNameDescriptor,     &kTimeDescriptor,

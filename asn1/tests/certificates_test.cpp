@@ -274,6 +274,43 @@ TEST(Certificates, ValidityFormsAndSecondsRange) {
   EXPECT_EQ(text(read), "2000-02-29 00:00:00");
 }
 
+std::string extension_value(const Certificate* c, const char* type) {
+  const std::vector<uint8_t> oid = prefixed(type);
+  return queried([&](uint8_t* o, uint32_t* s) { return GetCertificateExtensionValue(c, oid.data(), o, s); });
+}
+
+// OpenSSL's extension values as known answers.
+TEST(Certificates, ExtensionValuesOfTheCommittedUser) {
+  CertificateHandle user = committed("user_A");
+  ASSERT_TRUE(user);
+  EXPECT_EQ(extension_value(user.get(), "2.5.29.15"), "030205A0");  // digitalSignature, keyEncipherment
+  EXPECT_EQ(extension_value(user.get(), "2.5.29.19"), "3000");      // CA:false
+  EXPECT_EQ(extension_value(user.get(), "2.5.29.31"),
+            "30223020A01EA01C861A" + hex(reinterpret_cast<const uint8_t*>("http://example.test/ca.crl"), 26));
+  EXPECT_EQ(extension_value(user.get(), "2.5.29.32"), "error 322");
+
+  X509Extensions* slot = nullptr;
+  ASSERT_EQ(GetCertificateExtensions(user.get(), &slot), 0);
+  uint32_t count = 0;
+  ASSERT_EQ(GetX509ExtensionsExtensionsCount(slot, &count), 0);
+  EXPECT_EQ(count, 5u);
+  // An extension whose value is empty.
+  const std::vector<uint8_t> type = prefixed("1.2.643.100.111");
+  const uint8_t nothing = 0;
+  ASSERT_EQ(AddX509ExtensionsExtension(slot, type.data(), 0, &nothing, 0), 0);
+  EXPECT_EQ(extension_value(user.get(), "1.2.643.100.111"), "");
+
+  // A certificate without extensions; then a copy of the user's list.
+  CertificateHandle built = new_certificate();
+  EXPECT_EQ(extension_value(built.get(), "2.5.29.15"), "error 322");
+  ASSERT_EQ(SetCertificateExtensions(built.get(), slot), 0);
+  EXPECT_EQ(extension_value(built.get(), "1.2.643.100.111"), "");
+  EXPECT_EQ(extension_value(built.get(), "2.5.29.15"), "030205A0");
+  X509Extensions* copied = nullptr;
+  ASSERT_EQ(GetCertificateExtensions(built.get(), &copied), 0);
+  EXPECT_NE(*copied, *slot);
+}
+
 TEST(Certificates, PublicKeyCodecs) {
   const std::vector<uint8_t> key(64, 0x11);
   uint32_t size = 0;

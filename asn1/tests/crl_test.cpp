@@ -3,7 +3,9 @@
 // nextUpdate, the revoked list) added and taken away.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "asn1/asn1_api.h"
@@ -52,6 +54,74 @@ CrlHandle minimal_crl() {
   const std::vector<uint8_t> signature(64, 0x42);
   EXPECT_EQ(SetX509CrlSignature(crl.get(), signature.data(), 64), 0);
   return crl;
+}
+
+std::vector<uint8_t> prefixed(const char* dotted) {
+  uint8_t oid[64];
+  uint32_t size = sizeof oid;
+  EXPECT_EQ(ConvertStringToOid(dotted, oid, &size), 0);
+  return std::vector<uint8_t>(oid, oid + size);
+}
+
+std::vector<uint8_t> name_der(const X509Name* name) {
+  uint32_t size = 0;
+  EXPECT_EQ(EncodeX509Name(name, nullptr, &size), 0);
+  std::vector<uint8_t> out(size);
+  EXPECT_EQ(EncodeX509Name(name, out.data(), &size), 0);
+  return out;
+}
+
+struct NameDeleter {
+  void operator()(X509Name* name) const { FreeX509Name(name); }
+};
+using Name = std::unique_ptr<X509Name, NameDeleter>;
+
+// A name of one common name, in the string type given.
+Name common_name(const std::string& text, int string_type = 12) {
+  X509Name* name = nullptr;
+  EXPECT_EQ(CreateX509Name(&name), 0);
+  const std::vector<uint8_t> type = prefixed("2.5.4.3");
+  EXPECT_EQ(AddX509NameEntry(name, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()),
+                             string_type, type.data(), 1),
+            0);
+  return Name(name);
+}
+
+// A certificateIssuer value: GeneralNames of the alternatives and their
+// kept bytes.
+std::vector<uint8_t> general_names(const std::vector<std::pair<int, std::vector<uint8_t>>>& alternatives) {
+  X509GeneralNames* list = nullptr;
+  EXPECT_EQ(CreateX509GeneralNames(&list), 0);
+  for (const auto& [alternative, kept] : alternatives)
+    EXPECT_EQ(AddX509GeneralName(list, alternative, kept.data(), static_cast<uint32_t>(kept.size())), 0);
+  uint32_t size = 0;
+  EXPECT_EQ(EncodeX509GeneralNames(list, nullptr, &size), 0);
+  std::vector<uint8_t> out(size);
+  EXPECT_EQ(EncodeX509GeneralNames(list, out.data(), &size), 0);
+  FreeX509GeneralNames(list);
+  return out;
+}
+
+// Appends an entry, with a certificateIssuer extension when `issuer_value`
+// is not empty.
+void revoke(X509Crl* crl, const std::vector<uint8_t>& serial, const std::vector<uint8_t>& issuer_value = {}) {
+  const LibraryTime date = {2026, 6, 1, 0, 0, 0};
+  uint32_t index = 0;
+  ASSERT_EQ(AddX509CrlRevokedCertificate(crl, serial.data(), static_cast<uint32_t>(serial.size()), &date, &index), 0);
+  if (issuer_value.empty()) return;
+  X509Extensions* slot = nullptr;
+  ASSERT_EQ(GetX509CrlRevokedCertificateExtensions(crl, index, &slot), 0);
+  const std::vector<uint8_t> type = prefixed("2.5.29.29");
+  ASSERT_EQ(AddX509ExtensionsExtension(slot, type.data(), 1, issuer_value.data(),
+                                       static_cast<uint32_t>(issuer_value.size())),
+            0);
+}
+
+// "index" or "error <code>" of a lookup.
+std::string find(const X509Crl* crl, const X509Name* issuer, const std::vector<uint8_t>& serial) {
+  uint32_t index = 999;
+  const int result = FindX509CrlFind(crl, issuer, serial.data(), static_cast<uint32_t>(serial.size()), &index);
+  return result == 0 ? std::to_string(index) : "error " + std::to_string(result);
 }
 
 TEST(Crl, CommittedFileReencodes) { check_crl_files(kPki); }
@@ -187,6 +257,113 @@ TEST(Crl, RevokedListClearedAndRemoved) {
   date = {2026, 5, 5, 5, 5, 5};
   ASSERT_EQ(AddX509CrlRevokedCertificate(crl.get(), serial.data(), 1, &date, &index), 0);
   EXPECT_EQ(index, 0u);
+}
+
+// A CRL of issuer A listing certificates of B and C too (RFC 5280's
+// indirect CRL): each certificateIssuer names the issuer of its entry and of
+// the entries after it.
+TEST(CrlFind, IndirectEntriesFollowTheLastCertificateIssuer) {
+  CrlHandle crl = minimal_crl();
+  Name a = common_name("A"), b = common_name("B"), c = common_name("C");
+  ASSERT_EQ(SetX509CrlIssuer(crl.get(), a.get()), 0);
+  const std::vector<uint8_t> b_value = general_names({{4, name_der(b.get())}});
+  const std::vector<uint8_t> c_value = general_names({{6, bytes("68 74 74 70")}, {4, name_der(c.get())}});
+  const std::vector<uint8_t> no_directory = general_names({{6, bytes("68 74 74 70")}});
+  const std::vector<uint8_t> one = bytes("01"), two = bytes("02"), three = bytes("03");
+  revoke(crl.get(), one);             // 0: A
+  revoke(crl.get(), two, b_value);    // 1: B
+  revoke(crl.get(), three);           // 2: B
+  revoke(crl.get(), one, c_value);    // 3: C
+  revoke(crl.get(), two, no_directory);  // 4: no issuer at all
+  revoke(crl.get(), three);           // 5: no issuer at all
+  revoke(crl.get(), three, b_value);  // 6: B again
+
+  struct Case {
+    const X509Name* issuer;
+    std::vector<uint8_t> serial;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {a.get(), one, "0"},          {a.get(), two, "error 322"}, {a.get(), three, "error 322"},
+      {b.get(), two, "1"},          {b.get(), three, "2"},       {b.get(), one, "error 322"},
+      {c.get(), one, "3"},          {c.get(), two, "error 322"}, {c.get(), three, "error 322"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(hex(name_der(test.issuer)) + " " + hex(test.serial));
+    EXPECT_EQ(find(crl.get(), test.issuer, test.serial), test.expected);
+  }
+  // The same lookups on the CRL read back from its DER.
+  CrlHandle decoded = decode_crl(encode_crl(crl.get()));
+  for (const Case& test : cases) EXPECT_EQ(find(decoded.get(), test.issuer, test.serial), test.expected);
+}
+
+TEST(CrlFind, IssuersAreComparedOnTheirExactDer) {
+  CrlHandle crl = minimal_crl();
+  Name utf8 = common_name("Bank", 12), printable = common_name("Bank", 19);
+  ASSERT_EQ(SetX509CrlIssuer(crl.get(), utf8.get()), 0);
+  revoke(crl.get(), bytes("05"));
+  EXPECT_EQ(CompareX509Names(utf8.get(), printable.get()), 0);  // equal on values
+  EXPECT_EQ(find(crl.get(), utf8.get(), bytes("05")), "0");
+  EXPECT_EQ(find(crl.get(), printable.get(), bytes("05")), "error 322");
+}
+
+TEST(CrlFind, LongSerialsAreComparedWholeAndDoNotEndTheSearch) {
+  CrlHandle crl = minimal_crl();
+  Name a = common_name("A");
+  ASSERT_EQ(SetX509CrlIssuer(crl.get(), a.get()), 0);
+  std::vector<uint8_t> long_serial(200, 0x5A), longer(201, 0x5A);
+  long_serial[0] = longer[0] = 0x01;
+  revoke(crl.get(), long_serial);
+  revoke(crl.get(), bytes("07"));
+  EXPECT_EQ(find(crl.get(), a.get(), long_serial), "0");
+  EXPECT_EQ(find(crl.get(), a.get(), bytes("07")), "1");
+  EXPECT_EQ(find(crl.get(), a.get(), longer), "error 322");
+  long_serial[199] ^= 1;
+  EXPECT_EQ(find(crl.get(), a.get(), long_serial), "error 322");
+}
+
+TEST(CrlFind, WorkingLimitsAndArguments) {
+  CrlHandle crl = minimal_crl();
+  Name a = common_name("A");
+  const std::vector<uint8_t> serial = bytes("01");
+  uint32_t index = 0;
+  EXPECT_EQ(FindX509CrlFind(crl.get(), nullptr, serial.data(), 1, &index), ASN1_ERR_PARAM);
+  EXPECT_EQ(FindX509CrlFind(crl.get(), a.get(), serial.data(), 1, nullptr), ASN1_ERR_PARAM);
+
+  // An issuer over 1500 bytes in DER.
+  Name long_issuer = common_name(std::string(1500, 'x'));
+  ASSERT_EQ(SetX509CrlIssuer(crl.get(), long_issuer.get()), 0);
+  revoke(crl.get(), serial);
+  EXPECT_EQ(find(crl.get(), long_issuer.get(), serial), "error 49");
+  Name just_fits = common_name(std::string(1479, 'x'));
+  ASSERT_EQ(name_der(just_fits.get()).size(), 1500u);
+  ASSERT_EQ(SetX509CrlIssuer(crl.get(), just_fits.get()), 0);
+  EXPECT_EQ(find(crl.get(), just_fits.get(), serial), "0");
+
+  // A certificateIssuer value over 1500 bytes ends the search; an unreadable
+  // one too.
+  CrlHandle indirect = minimal_crl();
+  ASSERT_EQ(SetX509CrlIssuer(indirect.get(), a.get()), 0);
+  revoke(indirect.get(), serial);
+  revoke(indirect.get(), bytes("02"), general_names({{4, name_der(long_issuer.get())}}));
+  revoke(indirect.get(), bytes("03"), bytes("30 03 01 01 FF"));
+  EXPECT_EQ(find(indirect.get(), a.get(), serial), "0");
+  EXPECT_EQ(find(indirect.get(), a.get(), bytes("02")), "error 49");
+}
+
+TEST(CrlFind, UnreadableCertificateIssuerEndsTheSearch) {
+  CrlHandle crl = minimal_crl();
+  Name a = common_name("A");
+  ASSERT_EQ(SetX509CrlIssuer(crl.get(), a.get()), 0);
+  revoke(crl.get(), bytes("01"));
+  revoke(crl.get(), bytes("02"), bytes("04 01 00"));
+  EXPECT_EQ(find(crl.get(), a.get(), bytes("01")), "0");
+  EXPECT_EQ(find(crl.get(), a.get(), bytes("02")), "error 302");
+  // No revoked list at all.
+  CrlHandle empty = minimal_crl();
+  X509Name* issuer = nullptr;
+  ASSERT_EQ(GetX509CrlIssuer(empty.get(), &issuer), 0);
+  EXPECT_EQ(find(empty.get(), issuer, bytes("01")), "error 322");
 }
 
 }  // namespace
