@@ -41,6 +41,10 @@ class ListRun {
   void print_stream_hash(const Digest digest);
   bool hash_one(const std::wstring& name, Digest digest);
   bool absorb(const std::wstring& name);
+  // One listed file: its name and hash line, or the open error.
+  void list_one(const std::wstring& name);
+  // One file into the stream hash, or the open error.
+  void stream_one(const std::wstring& name);
 
   int mask_mode();
   int list_mode();
@@ -68,6 +72,25 @@ bool ListRun::hash_one(const std::wstring& name, Digest digest) {
 }
 
 bool ListRun::absorb(const std::wstring& name) { return usable_name(name) && engine_.hash_file(name); }
+
+void ListRun::list_one(const std::wstring& name) {
+  print_name(name, false);
+  Digest digest;
+  if (hash_one(name, digest)) {
+    print_hash(digest);
+    return;
+  }
+  out_.write_text("- ошибка при открытии файла\n");
+  console_.write(kCannotOpen + utf8_of(name) + "\n");
+  set_code(exit_not_found);
+}
+
+void ListRun::stream_one(const std::wstring& name) {
+  print_name(name, true);
+  if (absorb(name)) return;
+  report(kCannotOpen + utf8_of(name) + "\n");
+  set_code(exit_not_found);
+}
 
 void ListRun::print_name(const std::wstring& name, bool stream) {
   if (to_file()) {
@@ -151,26 +174,10 @@ int ListRun::mask_mode() {
   }
   engine_.set_progress_total(total);
   if (!options_.stream) {
-    for (const std::wstring& name : names) {
-      print_name(name, false);
-      Digest digest;
-      if (hash_one(name, digest)) {
-        print_hash(digest);
-        continue;
-      }
-      out_.write_text("- ошибка при открытии файла\n");
-      console_.write(kCannotOpen + utf8_of(name) + "\n");
-      set_code(exit_not_found);
-    }
+    for (const std::wstring& name : names) list_one(name);
   } else {
     engine_.init(options_.set);
-    for (const std::wstring& name : names) {
-      print_name(name, true);
-      if (!absorb(name)) {
-        report(kCannotOpen + utf8_of(name) + "\n");
-        set_code(exit_not_found);
-      }
-    }
+    for (const std::wstring& name : names) stream_one(name);
     Digest digest;
     engine_.final(digest);
     print_stream_hash(digest);
@@ -209,28 +216,10 @@ int ListRun::list_mode() {
   } else if (options_.list == ListMode::stream_check) {
     stream_check(list);
   } else if (!options_.stream) {
-    while (read_list_line(list, line)) {
-      const std::wstring name = listed_name(line);
-      print_name(name, false);
-      Digest digest;
-      if (hash_one(name, digest)) {
-        print_hash(digest);
-        continue;
-      }
-      out_.write_text("- ошибка при открытии файла\n");
-      console_.write(kCannotOpen + utf8_of(name) + "\n");
-      set_code(exit_not_found);
-    }
+    while (read_list_line(list, line)) list_one(listed_name(line));
   } else {
     engine_.init(options_.set);
-    while (read_list_line(list, line) && !is_stream_line(line)) {
-      const std::wstring name = listed_name(line);
-      print_name(name, true);
-      if (!absorb(name)) {
-        report(kCannotOpen + utf8_of(name) + "\n");
-        set_code(exit_not_found);
-      }
-    }
+    while (read_list_line(list, line) && !is_stream_line(line)) stream_one(listed_name(line));
     Digest digest;
     engine_.final(digest);
     print_stream_hash(digest);
