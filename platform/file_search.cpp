@@ -59,18 +59,27 @@ std::wstring mask_folder(const std::wstring& mask) {
   return mask.substr(0, end);
 }
 
-std::vector<std::wstring> matching_files(const std::wstring& mask) {
+namespace {
+
+enum class EntryKind { file, folder };
+
+// The names in `folder` (empty, or ending in a separator or ':') that match
+// `pattern` and are of the wanted kind, "." and ".." left out, sorted. A
+// file is an ordinary file, also through a link; a folder is never a link,
+// so a recursive walk cannot loop.
+std::vector<std::wstring> folder_entries(const std::wstring& folder, const std::wstring& pattern, EntryKind wanted) {
   std::vector<std::wstring> names;
-  const std::wstring folder = mask_folder(mask);
-  const std::wstring pattern = mask.substr(folder.size());
-  if (pattern.empty()) return names;
 #ifdef _WIN32
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW(mask.c_str(), &found);
+  HANDLE search = FindFirstFileW((folder + pattern).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
-    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0)
-      names.emplace_back(found.cFileName);
+    const std::wstring name = found.cFileName;
+    const DWORD attributes = found.dwFileAttributes;
+    const bool is_folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const bool is_file = (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+    if (name == L"." || name == L"..") continue;
+    if (wanted == EntryKind::folder ? is_folder : is_file) names.push_back(name);
   } while (FindNextFileW(search, &found));
   FindClose(search);
 #else
@@ -85,7 +94,9 @@ std::vector<std::wstring> matching_files(const std::wstring& mask) {
     if (!mask_matches(pattern, wide_name)) continue;
     struct stat info;
     const std::string full = native_folder + (native_folder.back() == '/' ? "" : "/") + entry_name;
-    if (stat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode)) names.push_back(wide_name);
+    const bool kind_matches = wanted == EntryKind::folder ? lstat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode)
+                                                          : stat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (kind_matches) names.push_back(wide_name);
   }
   closedir(dir);
 #endif
@@ -93,36 +104,19 @@ std::vector<std::wstring> matching_files(const std::wstring& mask) {
   return names;
 }
 
+}  // namespace
+
+std::vector<std::wstring> matching_files(const std::wstring& mask) {
+  const std::wstring folder = mask_folder(mask);
+  const std::wstring pattern = mask.substr(folder.size());
+  if (pattern.empty()) return {};
+  return folder_entries(folder, pattern, EntryKind::file);
+}
+
 std::vector<std::wstring> subfolders(const std::wstring& folder) {
-  std::vector<std::wstring> names;
   std::wstring prefix = folder;
   if (!prefix.empty() && !is_separator(prefix.back()) && prefix.back() != L':') prefix += L'\\';
-#ifdef _WIN32
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((prefix + L"*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::wstring name = found.cFileName;
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && name != L"." && name != L"..")
-      names.push_back(name);
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-#else
-  std::string native_folder = prefix.empty() ? std::string(".") : native_path(prefix);
-  if (native_folder.empty()) native_folder = ".";
-  DIR* dir = opendir(native_folder.c_str());
-  if (dir == nullptr) return names;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string entry_name = entry->d_name;
-    if (entry_name == "." || entry_name == "..") continue;
-    struct stat info;
-    const std::string full = native_folder + (native_folder.back() == '/' ? "" : "/") + entry_name;
-    if (lstat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) names.push_back(to_wide(entry_name, CodePage::utf8));
-  }
-  closedir(dir);
-#endif
-  std::sort(names.begin(), names.end(), name_before);
-  return names;
+  return folder_entries(prefix, L"*", EntryKind::folder);
 }
 
 }  // namespace platform
