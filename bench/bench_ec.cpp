@@ -26,6 +26,7 @@
 
 #include "core/gost/curve/ec_gost2001.h"
 #include "core/gost/hash/gost_hash.h"
+#include "bench/bench_openssl_ec.h"
 #include "testing/openssl_gost_engine.h"
 
 namespace {
@@ -69,11 +70,6 @@ const bench_set sets[] = {
     make_set("C", 3, "C", curve_c),   make_set("XA", 4, "XA", curve_a),
     make_set("XB", 5, "XB", curve_c),
 };
-
-void count_operations(benchmark::State& state) {
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()));
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
-}
 
 // A fast deterministic stand-in for the random generator (xorshift64*).
 int fill_pseudo_random(void* context, std::uint8_t* out, std::size_t length) {
@@ -193,14 +189,7 @@ void self_test_core(benchmark::State& state) {
   count_operations(state);
 }
 
-EVP_PKEY* openssl_keygen(ENGINE* engine, const bench_set& s) {
-  EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_id(NID_id_GostR3410_2001, engine);
-  EVP_PKEY* key = nullptr;
-  const bool ok = ctx != nullptr && EVP_PKEY_keygen_init(ctx) == 1 &&
-                  EVP_PKEY_CTX_ctrl_str(ctx, "paramset", s.paramset) > 0 && EVP_PKEY_keygen(ctx, &key) == 1;
-  EVP_PKEY_CTX_free(ctx);
-  return ok ? key : nullptr;
-}
+EVP_PKEY* openssl_keygen(ENGINE* engine, const bench_set& s) { return openssl_gost2001_keygen(engine, s.paramset); }
 
 void sign_openssl(benchmark::State& state, const bench_set& s) {
   ENGINE* engine = openssl_gost_engine();
@@ -263,32 +252,7 @@ void keypair_openssl(benchmark::State& state, const bench_set& s) {
   count_operations(state);
 }
 
-void agree_openssl(benchmark::State& state, const bench_set& s) {
-  ENGINE* engine = openssl_gost_engine();
-  EVP_PKEY* mine = engine != nullptr ? openssl_keygen(engine, s) : nullptr;
-  EVP_PKEY* theirs = engine != nullptr ? openssl_keygen(engine, s) : nullptr;
-  EVP_PKEY_CTX* ctx = mine != nullptr && theirs != nullptr ? EVP_PKEY_CTX_new(mine, engine) : nullptr;
-  unsigned char ukm[8];
-  std::memcpy(ukm, kUkm, sizeof ukm);
-  if (ctx == nullptr || EVP_PKEY_derive_init(ctx) != 1 || EVP_PKEY_derive_set_peer(ctx, theirs) != 1 ||
-      EVP_PKEY_CTX_ctrl(ctx, -1, -1, EVP_PKEY_CTRL_SET_IV, sizeof ukm, ukm) <= 0) {
-    state.SkipWithError("OpenSSL's GOST engine is not available");
-  } else {
-    for (auto _ : state) {
-      unsigned char key[32];
-      std::size_t length = sizeof key;
-      if (EVP_PKEY_derive(ctx, key, &length) != 1) {
-        state.SkipWithError("gost2001 key agreement failed");
-        break;
-      }
-      benchmark::DoNotOptimize(key);
-    }
-  }
-  EVP_PKEY_CTX_free(ctx);
-  EVP_PKEY_free(mine);
-  EVP_PKEY_free(theirs);
-  count_operations(state);
-}
+void agree_openssl(benchmark::State& state, const bench_set& s) { openssl_agree_loop(state, s.paramset, kUkm); }
 
 Botan::EC_Group botan_group(const bench_set& s) {
   return Botan::EC_Group(Botan::BigInt(s.p), Botan::BigInt(s.a), Botan::BigInt(s.b), Botan::BigInt(s.x),

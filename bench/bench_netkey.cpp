@@ -4,22 +4,13 @@
 // process with an 8-byte UKM.
 #include <benchmark/benchmark.h>
 
-#include <openssl/evp.h>
-#include <openssl/objects.h>
-
 #include <cstdlib>
 #include <string>
 
 #include "core/cr_api.h"
-#include "testing/openssl_gost_engine.h"
+#include "bench/bench_openssl_ec.h"
 
 namespace {
-
-// One "byte" per operation: the ratios are printed from the byte rates.
-void count_operations(benchmark::State& state) {
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()));
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
-}
 
 struct PairwiseSetup {
   cr_handle context = 0;
@@ -63,39 +54,9 @@ void pairwise_core(benchmark::State& state) {
   count_operations(state);
 }
 
-EVP_PKEY* keygen_a(ENGINE* engine) {
-  EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_id(NID_id_GostR3410_2001, engine);
-  EVP_PKEY* key = nullptr;
-  const bool ok = ctx != nullptr && EVP_PKEY_keygen_init(ctx) == 1 &&
-                  EVP_PKEY_CTX_ctrl_str(ctx, "paramset", "A") > 0 && EVP_PKEY_keygen(ctx, &key) == 1;
-  EVP_PKEY_CTX_free(ctx);
-  return ok ? key : nullptr;
-}
-
 void pairwise_openssl(benchmark::State& state) {
-  ENGINE* engine = openssl_gost_engine();
-  EVP_PKEY* mine = engine != nullptr ? keygen_a(engine) : nullptr;
-  EVP_PKEY* theirs = engine != nullptr ? keygen_a(engine) : nullptr;
-  EVP_PKEY_CTX* ctx = mine != nullptr && theirs != nullptr ? EVP_PKEY_CTX_new(mine, engine) : nullptr;
-  unsigned char ukm[8] = {0x91, 0x22, 0x3A, 0x4B, 0x5C, 0x6D, 0x7E, 0x0F};
-  if (ctx == nullptr || EVP_PKEY_derive_init(ctx) != 1 || EVP_PKEY_derive_set_peer(ctx, theirs) != 1 ||
-      EVP_PKEY_CTX_ctrl(ctx, -1, -1, EVP_PKEY_CTRL_SET_IV, sizeof ukm, ukm) <= 0) {
-    state.SkipWithError("OpenSSL's GOST engine is not available");
-  } else {
-    for (auto _ : state) {
-      unsigned char key[32];
-      std::size_t length = sizeof key;
-      if (EVP_PKEY_derive(ctx, key, &length) != 1) {
-        state.SkipWithError("gost2001 key agreement failed");
-        break;
-      }
-      benchmark::DoNotOptimize(key);
-    }
-  }
-  EVP_PKEY_CTX_free(ctx);
-  EVP_PKEY_free(mine);
-  EVP_PKEY_free(theirs);
-  count_operations(state);
+  const unsigned char ukm[8] = {0x91, 0x22, 0x3A, 0x4B, 0x5C, 0x6D, 0x7E, 0x0F};
+  openssl_agree_loop(state, "A", ukm);
 }
 
 const bool registered = [] {
