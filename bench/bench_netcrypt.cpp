@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "core/gost/cipher/gost_cipher_builtin.h"
 #include "core/netcrypt/message_files.h"
 #include "core/result_codes.h"
+#include "testing/fixed_net_key.h"
 #include "testing/program_run.h"
 
 namespace {
@@ -27,62 +27,16 @@ constexpr std::int64_t file_size = 256ll << 20;
 constexpr char hex_key[] = "8f2d6e1a4b3c5d7e9f0a1b2c3d4e5f60718293a4b5c6d7e8f90a1b2c3d4e5f61";
 constexpr char hex_iv[] = "0123456789abcdef";
 
-// Subscriber `own` of network 5 with two subscribers, under the built-in
-// main key.
-class BenchKey final : public core::netcrypt::NetKeyAccess {
- public:
-  explicit BenchKey(std::int32_t own) : own_(own) {
-    gost_cipher_load_key(&main_, gost_cipher_builtin_key_record, GOST_CIPHER_BUILTIN_KEY_RECORD_SIZE,
-                         gost_cipher_builtin_sbox_record, GOST_CIPHER_BUILTIN_SBOX_RECORD_SIZE, nullptr);
-    for (int i = 0; i < 3; ++i) {
-      gost_cipher_ctx ctx = main_;
-      std::uint8_t key[32];
-      std::memset(key, 0x20 + i, sizeof key);
-      gost_cipher_op(&ctx, GOST_CIPHER_LOAD_0, key);
-      gost_cipher_op(&ctx, GOST_CIPHER_WRAP_0_WITH_2, key);
-      std::memcpy(entries_[i], key, 32);
-      std::uint8_t check[4] = {};
-      gost_cipher_op(&ctx, GOST_CIPHER_CHECK_0_WITH_2, check);
-      std::memcpy(entries_[i] + 32, check, 4);
-    }
-  }
-  std::int32_t network() const override { return 5; }
-  std::int32_t own_number() const override { return own_; }
-  std::int32_t count() const override { return own_ == 1 ? 2 : 1; }
-  bool compressed() const override { return false; }
-  const gost_cipher_ctx& main_cipher() const override { return main_; }
-  bool entry(std::int32_t index, std::uint8_t out[core::netcrypt::ENTRY_SIZE]) const override {
-    if (index < 0 || index > count()) return false;
-    // Subscriber 1's entry 2 and subscriber 2's entry 1 are their pair key.
-    std::memcpy(out, entries_[index == 0 ? 0 : 1], core::netcrypt::ENTRY_SIZE);
-    return true;
-  }
-  cr_result random32(std::uint8_t out[32]) override {
-    for (int i = 0; i < 32; ++i) out[i] = static_cast<std::uint8_t>(++counter_ * 37 + i);
-    return CR_OK;
-  }
-  bool pairwise() const override { return false; }
-  void ukm(std::uint8_t out[32]) const override { std::memset(out, 0, 32); }
-  std::int32_t uses() const override { return 0; }
-  void set_uses(std::int32_t) override {}
-  cr_result renew_ukm() override { return CR_ERR_NO_MEMORY; }
-  cr_result adopt_ukm(const std::uint8_t*) override { return CR_ERR_FILE_KEY; }
-
- private:
-  std::int32_t own_;
-  gost_cipher_ctx main_ = {};
-  std::uint8_t entries_[3][core::netcrypt::ENTRY_SIZE] = {};
-  std::uint32_t counter_ = 0;
-};
-
 bool run(const std::vector<std::string>& arguments) {
   return testing_support::run_program(arguments, true).code == 0;
 }
 
 struct Setup {
   fs::path folder;
-  BenchKey sender{1};
-  BenchKey receiver{2};
+  // Subscriber 1 of network 5 with two subscribers, and subscriber 2: entry
+  // 0 common, their entries for each other the pair key.
+  testing_support::FixedNetKey sender{1, {0x20, 0x21, 0x21}, 0x5A};
+  testing_support::FixedNetKey receiver{2, {0x20, 0x21}, 0x5A};
   bool core_ready = false;
   bool openssl_ready = false;
 

@@ -12,64 +12,19 @@
 #include <memory>
 #include <vector>
 
-#include "core/gost/cipher/gost_cipher_builtin.h"
 #include "core/netcrypt/message_buffers.h"
 #include "core/netcrypt/message_decoder.h"
 #include "core/netcrypt/message_keys.h"
 #include "core/result_codes.h"
+#include "testing/fixed_net_key.h"
 
 namespace {
-
-using core::netcrypt::ENTRY_SIZE;
 
 void require(bool condition) {
   if (!condition) std::abort();
 }
 
-class FixedKey final : public core::netcrypt::NetKeyAccess {
- public:
-  FixedKey() {
-    require(gost_cipher_load_key(&main_, gost_cipher_builtin_key_record, GOST_CIPHER_BUILTIN_KEY_RECORD_SIZE,
-                                 gost_cipher_builtin_sbox_record, GOST_CIPHER_BUILTIN_SBOX_RECORD_SIZE,
-                                 nullptr) == GOST_CIPHER_OK);
-    for (int i = 0; i <= 3; ++i) {
-      gost_cipher_ctx ctx = main_;
-      std::uint8_t key[32];
-      std::memset(key, 0x10 + i, sizeof key);
-      gost_cipher_op(&ctx, GOST_CIPHER_LOAD_0, key);
-      gost_cipher_op(&ctx, GOST_CIPHER_WRAP_0_WITH_2, key);
-      std::memcpy(entries_[i], key, 32);
-      std::uint8_t check[4] = {};
-      gost_cipher_op(&ctx, GOST_CIPHER_CHECK_0_WITH_2, check);
-      std::memcpy(entries_[i] + 32, check, 4);
-    }
-  }
-  bool compress = false;
-  std::int32_t network() const override { return 5; }
-  std::int32_t own_number() const override { return 1; }
-  std::int32_t count() const override { return 3; }
-  bool compressed() const override { return compress; }
-  const gost_cipher_ctx& main_cipher() const override { return main_; }
-  bool entry(std::int32_t index, std::uint8_t out[ENTRY_SIZE]) const override {
-    if (index < 0 || index > 3) return false;
-    std::memcpy(out, entries_[index], ENTRY_SIZE);
-    return true;
-  }
-  cr_result random32(std::uint8_t out[32]) override {
-    std::memset(out, 0x77, 32);
-    return CR_OK;
-  }
-  bool pairwise() const override { return false; }
-  void ukm(std::uint8_t out[32]) const override { std::memset(out, 0, 32); }
-  std::int32_t uses() const override { return 0; }
-  void set_uses(std::int32_t) override {}
-  cr_result renew_ukm() override { return CR_ERR_NO_MEMORY; }
-  cr_result adopt_ukm(const std::uint8_t*) override { return CR_ERR_FILE_KEY; }
-
- private:
-  gost_cipher_ctx main_ = {};
-  std::uint8_t entries_[4][ENTRY_SIZE] = {};
-};
+using FixedKey = testing_support::FixedNetKey;
 
 class Collect final : public core::netcrypt::MessageSink {
  public:
@@ -98,7 +53,8 @@ cr_result decode(FixedKey& key, const std::uint8_t* data, std::size_t size, std:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static FixedKey* key = new FixedKey;
+  static FixedKey* key = new FixedKey(1, {0x10, 0x11, 0x12, 0x13}, 0x77);
+  require(key->loaded());
   if (size < 4) return 0;
   key->compress = (data[0] & 1) != 0;
   const bool raw = (data[0] & 2) != 0;
