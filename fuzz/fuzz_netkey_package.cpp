@@ -19,14 +19,12 @@ namespace {
 const std::vector<std::uint8_t>& key_file() {
   static const std::vector<std::uint8_t> file = [] {
     std::uint8_t r[32];
-    for (int i = 0; i < 32; ++i) r[i] = static_cast<std::uint8_t>(0x52 + 23 * i);
+    netkey_fuzz::stepped_key(r, 0x52, 23);
     std::uint8_t check[4];
     core::netkey::slot1_load(netkey_fuzz::engine(), r);
     core::netkey::zero_check_under_slot1(netkey_fuzz::engine(), check);
     core::netkey::clear_work_slots(netkey_fuzz::engine());
-    std::vector<std::uint8_t> made = {0x0E, 1, check[0], check[1], check[2], check[3]};
-    made.insert(made.end(), r, r + 32);
-    return made;
+    return netkey_fuzz::key_file_bytes(0x0E, 1, check, r);
   }();
   return file;
 }

@@ -23,13 +23,11 @@ namespace {
 const std::vector<std::uint8_t>& table_key_file() {
   static const std::vector<std::uint8_t> file = [] {
     std::uint8_t w[32];
-    for (int i = 0; i < 32; ++i) w[i] = static_cast<std::uint8_t>(0xC7 + 29 * i);
+    netkey_fuzz::stepped_key(w, 0xC7, 29);
     std::uint8_t check[4];
     core::netkey::table_key_load(netkey_fuzz::engine(), w, check);
     core::netkey::clear_work_slots(netkey_fuzz::engine());
-    std::vector<std::uint8_t> made = {1, 1, check[0], check[1], check[2], check[3]};
-    made.insert(made.end(), w, w + 32);
-    return made;
+    return netkey_fuzz::key_file_bytes(1, 1, check, w);
   }();
   return file;
 }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/generator/generator.h"
 #include "core/generator/generator_testing.h"
@@ -63,6 +64,19 @@ inline std::string folder() {
 inline void put(const std::string& path, const std::uint8_t* data, std::size_t size) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+// 32 key bytes start, start + step, ... (mod 256).
+inline void stepped_key(std::uint8_t key[32], int start, int step) {
+  for (int i = 0; i < 32; ++i) key[i] = static_cast<std::uint8_t>(start + step * i);
+}
+
+// A 38-byte key file: two header bytes, the check value, the key.
+inline std::vector<std::uint8_t> key_file_bytes(std::uint8_t first, std::uint8_t second, const std::uint8_t check[4],
+                                                const std::uint8_t key[32]) {
+  std::vector<std::uint8_t> made = {first, second, check[0], check[1], check[2], check[3]};
+  made.insert(made.end(), key, key + 32);
+  return made;
 }
 
 inline std::wstring wide(const std::string& path) { return std::wstring(path.begin(), path.end()); }
