@@ -38,6 +38,20 @@ struct GenerateCall {
   int* rom_length = nullptr;
 };
 
+// The fields both generation forms share.
+GenerateCall generate_call(cr_handle context, const char* id, const char* key_path, int slot, cr_handle* pubkey,
+                           void* rom_id, int* rom_length) {
+  GenerateCall call;
+  call.context = context;
+  call.id = id;
+  call.key_path = key_path;
+  call.slot = slot;
+  call.pubkey = pubkey;
+  call.rom_id = rom_id;
+  call.rom_length = rom_length;
+  return call;
+}
+
 cr_result check_generate_arguments(const GenerateCall& call, std::wstring& path, bool* make_password) {
   *make_password = false;
   if (call.pubkey == nullptr || call.id == nullptr) return CR_ERR_PARAM;
@@ -106,16 +120,9 @@ CR_EXPORT cr_result cr_gen_elgkey_ext(cr_handle context, const char* id, char* p
                                       const char* key_path, int reserved, int slot, cr_handle* pubkey,
                                       void* rom_id, int* rom_length) {
   if (reserved != 0) return CR_ERR_NOT_AVAILABLE;
-  GenerateCall call;
-  call.context = context;
-  call.id = id;
+  GenerateCall call = generate_call(context, id, key_path, slot, pubkey, rom_id, rom_length);
   call.password = password;
   call.password_size = password_size;
-  call.key_path = key_path;
-  call.slot = slot;
-  call.pubkey = pubkey;
-  call.rom_id = rom_id;
-  call.rom_length = rom_length;
   return generate(call);
 }
 
@@ -135,17 +142,10 @@ CR_EXPORT cr_result cr_gen_elgkey_mk_ext(cr_handle context, const char* id, cons
                                          const char* key_path, int reserved, int slot, cr_handle* pubkey,
                                          void* rom_id, int* rom_length) {
   if (reserved != 0) return CR_ERR_NOT_AVAILABLE;
-  GenerateCall call;
-  call.context = context;
-  call.id = id;
+  GenerateCall call = generate_call(context, id, key_path, slot, pubkey, rom_id, rom_length);
   call.master_form = true;
   call.record = mk_record;
   call.record_length = mk_length;
-  call.key_path = key_path;
-  call.slot = slot;
-  call.pubkey = pubkey;
-  call.rom_id = rom_id;
-  call.rom_length = rom_length;
   return generate(call);
 }
 
