@@ -1,12 +1,38 @@
 #include "asn1/engine/value_nodes.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "platform/process_heap.h"
 
 namespace asn1 {
 
-void* allocate_node(std::size_t size) { return platform::process_heap_allocate(size); }
+namespace {
+
+// Allocations left before the armed one, and whether it has fired.
+std::atomic<int> fault_countdown{0};
+std::atomic<bool> fault_fired{false};
+
+bool fault_due() {
+  if (fault_countdown.load(std::memory_order_relaxed) <= 0) return false;
+  if (fault_countdown.fetch_sub(1) != 1) return false;
+  fault_fired = true;
+  return true;
+}
+
+}  // namespace
+
+void allocation_fault_arm(int nth) {
+  fault_fired = false;
+  fault_countdown = nth;
+}
+
+bool allocation_fault_fired() { return fault_fired; }
+
+void* allocate_node(std::size_t size) {
+  if (fault_due()) return nullptr;
+  return platform::process_heap_allocate(size);
+}
 
 void free_node(void* node) { platform::process_heap_free(node); }
 

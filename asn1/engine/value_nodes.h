@@ -13,6 +13,12 @@ namespace asn1 {
 void* allocate_node(std::size_t size);
 void free_node(void* node);
 
+// Faults the tests inject: the `nth` (from 1) coming allocate_node fails,
+// once; 0 disarms it. Untouched, nothing fails.
+void allocation_fault_arm(int nth);
+// Whether the armed fault has fired since it was armed.
+bool allocation_fault_fired();
+
 // A new scalar holding a copy of the bytes (no byte block for length 0).
 Asn1ScalarValue* new_scalar(int32_t kind, const uint8_t* bytes, std::size_t length);
 // Replaces the scalar's bytes with a copy; false when memory runs out (the

@@ -64,9 +64,8 @@ int add_extension(Asn1List** slot, const uint8_t* type, bool critical, const uin
   record[kExtensionId] = new_oid_value(type);
   record[kExtensionCritical] = new_scalar(ASN1_KIND_BOOLEAN, &flag, 1);
   record[kExtensionValue] = new_scalar(ASN1_KIND_OCTET_STRING, value, length);
-  Asn1List* list = slot_list(slot);
   if (record[kExtensionId] == nullptr || record[kExtensionCritical] == nullptr ||
-      record[kExtensionValue] == nullptr || list == nullptr || !list_append(list, record)) {
+      record[kExtensionValue] == nullptr || !slot_append(&kExtensionsDescriptor, slot, record)) {
     free_value(&kExtensionDescriptor, record);
     return ASN1_ERR_NO_MEMORY;
   }

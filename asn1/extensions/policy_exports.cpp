@@ -135,8 +135,7 @@ int AddExtensionPolicyQualifier(Asn1List* list, uint32_t index, const uint8_t* q
     if (info.member_slot(kQualifierValue) == nullptr) return ASN1_ERR_NO_MEMORY;
   }
   auto** qualifiers = reinterpret_cast<Asn1List**>(&policy[kQualifiers]);
-  Asn1List* items = asn1::slot_list(qualifiers);
-  if (items == nullptr || !asn1::list_append(items, info.get())) return ASN1_ERR_NO_MEMORY;
+  if (!asn1::slot_append(&kQualifierList, qualifiers, info.get())) return ASN1_ERR_NO_MEMORY;
   info.release();
   return ASN1_OK;
 }

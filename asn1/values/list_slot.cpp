@@ -75,6 +75,14 @@ Asn1List* slot_list(Asn1List** slot) {
   return *slot;
 }
 
+bool slot_append(const Asn1TypeDescriptor* list, Asn1List** slot, void* item) {
+  const bool had_list = *slot != nullptr;
+  Asn1List* items = slot_list(slot);
+  if (items != nullptr && list_append(items, item)) return true;
+  if (!had_list) empty_list_slot(list, slot);
+  return false;
+}
+
 int clear_list_slot(const Asn1TypeDescriptor* list, Asn1List** slot) {
   Asn1List* items = slot_list(slot);
   if (items == nullptr) return ASN1_ERR_NO_MEMORY;

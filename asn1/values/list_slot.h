@@ -25,6 +25,10 @@ inline uint32_t slot_count(Asn1List* const* slot) { return *slot == nullptr ? 0 
 // The slot's list, made empty first when the slot has none; null when memory
 // runs out.
 Asn1List* slot_list(Asn1List** slot);
+// Appends the item to the slot's list, made when the slot has none. False
+// when memory runs out: the slot is then as it was, and the item the
+// caller's.
+bool slot_append(const Asn1TypeDescriptor* list, Asn1List** slot, void* item);
 
 // Releases every element and keeps the (possibly new) empty list: 1 when no
 // list can be made.
