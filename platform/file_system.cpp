@@ -55,6 +55,10 @@ bool rename_no_replace(const std::wstring& from, const std::wstring& to) {
   return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+bool hard_link(const std::wstring& existing, const std::wstring& name) {
+  return CreateHardLinkW(name.c_str(), existing.c_str(), nullptr) != 0;
+}
+
 bool delete_file(const std::wstring& path) { return DeleteFileW(path.c_str()) != 0; }
 
 bool clear_read_only(const std::wstring& path) {
@@ -153,6 +157,10 @@ bool rename_no_replace(const std::wstring& from, const std::wstring& to) {
   if (link(native(from).c_str(), native(to).c_str()) != 0) return false;
   unlink(native(from).c_str());
   return true;
+}
+
+bool hard_link(const std::wstring& existing, const std::wstring& name) {
+  return link(native(existing).c_str(), native(name).c_str()) == 0;
 }
 
 bool delete_file(const std::wstring& path) { return unlink(native(path).c_str()) == 0; }

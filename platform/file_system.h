@@ -25,6 +25,10 @@ bool rename_over(const std::wstring& from, const std::wstring& to);
 // moved, when something is).
 bool rename_no_replace(const std::wstring& from, const std::wstring& to);
 
+// Gives the file at `existing` the second name `name` (same volume; fails
+// when `name` exists or the file system has no hard links).
+bool hard_link(const std::wstring& existing, const std::wstring& name);
+
 bool delete_file(const std::wstring& path);
 
 // Makes a read-only file writable (on Linux: gives its owner the write

@@ -164,15 +164,21 @@ cr_result file_replace(const std::wstring& work, const std::wstring& output, cr_
   }
   platform::FileCommit staged(platform::Contents::secret);
   if (!file_create_beside(output, staged, retries) || !copy_into(work, staged, retries)) return CR_ERR_WRITE_FILE;
+  // The old output is wiped only once the new one stands, through a second
+  // name. A hard link keeps the output's own name in place all along; where
+  // the file system has none, the old output steps aside for the commit.
   std::wstring old;
+  bool linked = false;
   const bool had_output = platform::path_exists(output);
   if (had_output) {
-    // The old output steps aside and is wiped only once the new one stands.
     platform::LockGuard guard(file_lock());
-    if (!free_name_beside(output, L"old", old) || !platform::rename_over(output, old)) return CR_ERR_WRITE_FILE;
+    if (!free_name_beside(output, L"old", old)) return CR_ERR_WRITE_FILE;
+    linked = platform::hard_link(output, old);
+    if (!linked && !platform::rename_over(output, old)) return CR_ERR_WRITE_FILE;
   }
   if (staged.commit(output, platform::Placing::replace) != platform::CommitResult::ok) {
-    if (had_output) platform::rename_over(old, output);
+    if (linked) platform::delete_file(old);
+    else if (had_output) platform::rename_over(old, output);
     return CR_ERR_WRITE_FILE;
   }
   platform::delete_file(work);

@@ -230,6 +230,24 @@ TEST_F(FileHelpers, ReplaceOverAnExistingOutput) {
   EXPECT_EQ(listing(), std::set<std::wstring>{L"out.txt"});  // no work file, no leftovers
 }
 
+#ifndef _WIN32
+// The old output's contents are wiped, not only unlinked: a reader that
+// still holds the old file sees zeros once the new output stands.
+TEST_F(FileHelpers, ReplaceWipesTheOldOutput) {
+  write_file(path(L"out"), "old secret");
+  write_file(path(L"work"), "new");
+  std::FILE* held = platform::open_file(path(L"out"), "rb");
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(core::file_replace(path(L"work"), path(L"out"), CR_OK), CR_OK);
+  EXPECT_EQ(read_file(path(L"out")), "new");
+  char seen[10] = {'x'};
+  EXPECT_EQ(std::fread(seen, 1, sizeof seen, held), sizeof seen);
+  std::fclose(held);
+  EXPECT_EQ(std::string(seen, sizeof seen), std::string(sizeof seen, '\0'));
+  EXPECT_EQ(listing(), std::set<std::wstring>{L"out"});
+}
+#endif
+
 TEST_F(FileHelpers, ReplaceOntoAMissingOutput) {
   write_file(path(L"work"), "contents");
   EXPECT_EQ(core::file_replace(path(L"work"), path(L"fresh"), CR_OK), CR_OK);
