@@ -550,6 +550,41 @@ ASN1_EXPORT int GetX509CrlRevokedCertificateExtensions(X509Crl* crl, uint32_t in
 ASN1_EXPORT int FindX509CrlFind(const X509Crl* crl, const X509Name* issuer, const uint8_t* serial,
                                 uint32_t serialLength, uint32_t* index);
 
+// Key identifiers of certificates (32-bit build only, except the subject key
+// identifier's getter and setter).
+ASN1_EXPORT int GetCertificateSubjectKeyIdentifier(const Certificate* certificate, uint8_t* out, uint32_t* size);
+// RFC 5280 method 1: SHA-1 of the subjectPublicKey bits; replaces every
+// subjectKeyIdentifier.
+ASN1_EXPORT int SetCertificateSubjectKeyIdentifier(Certificate* certificate);
+// The suite's key identifier extension from a NUL-terminated text in code
+// page 1251, written as UTF-8.
+ASN1_EXPORT int SetCertificateTorvexKeyIdentifier(Certificate* certificate, const char* keyIdentifier);
+// 0 when the certificate is the one an authority key identifier names, 320
+// when not: by its subject key identifier when keyId is given, else by
+// serial and issuer (both needed, 32 otherwise; names compared on values).
+ASN1_EXPORT int IsCertificateCorrespondToAuthKeyIdent(const Certificate* certificate, const uint8_t* keyId,
+                                                      uint32_t keyIdLength, const X509Name* issuer,
+                                                      const uint8_t* serial, uint32_t serialLength);
+ASN1_EXPORT int GetCertificateAuthorityKeyIdentifier(const Certificate* certificate, uint8_t* keyId,
+                                                     uint32_t* keyIdSize, uint8_t* issuer, uint32_t* issuerSize,
+                                                     uint8_t* serial, uint32_t* serialSize);
+// The issuer as a new name (FreeX509Name), null when the identifier has none.
+ASN1_EXPORT int GetCertificateAuthorityKeyIdentifier2(const Certificate* certificate, uint8_t* keyId,
+                                                      uint32_t* keyIdSize, X509Name** issuer, uint8_t* serial,
+                                                      uint32_t* serialSize);
+// From the issuing certificate: its subject key identifier, or else its
+// issuer name and serial.
+ASN1_EXPORT int SetCertificateAuthorityKeyIdentifier(Certificate* certificate, const Certificate* issuerCertificate);
+ASN1_EXPORT int SetCertificateAuthorityKeyIdentifier2(Certificate* certificate, const uint8_t* keyId,
+                                                      uint32_t keyIdLength, const X509Name* issuer,
+                                                      const uint8_t* serial, uint32_t serialLength);
+// One distribution point whose full name is the URI.
+ASN1_EXPORT int SetCertificateExtensionCrlDistributionPoints(Certificate* certificate, const char* uri);
+ASN1_EXPORT int SetX509CrlAuthorityKeyIdentifier(X509Crl* crl, const Certificate* issuerCertificate);
+ASN1_EXPORT int SetX509CrlAuthorityKeyIdentifier2(X509Crl* crl, const uint8_t* keyId, uint32_t keyIdLength,
+                                                  const X509Name* issuer, const uint8_t* serial,
+                                                  uint32_t serialLength);
+
 #ifdef __cplusplus
 }
 #endif

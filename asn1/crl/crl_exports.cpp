@@ -4,6 +4,7 @@
 
 #include "asn1/asn1_api.h"
 #include "asn1/asn1_result.h"
+#include "asn1/certificates/authority_key_identifier.h"
 #include "asn1/certificates/signed_record.h"
 #include "asn1/crl/crl_types.h"
 #include "asn1/engine/engine.h"
@@ -159,6 +160,21 @@ int GetX509CrlExtensions(X509Crl* crl, X509Extensions** out) {
   if (tbs == nullptr) return ASN1_ERR_ABSENT;
   *out = reinterpret_cast<Asn1List**>(&tbs[asn1::kCrlExtensions]);
   return ASN1_OK;
+}
+
+int SetX509CrlAuthorityKeyIdentifier(X509Crl* crl, const Certificate* issuerCertificate) {
+  void** tbs = signed_body_of(crl);
+  if (tbs == nullptr) return ASN1_ERR_ABSENT;
+  return asn1::set_authority_key_identifier_from(reinterpret_cast<Asn1List**>(&tbs[asn1::kCrlExtensions]),
+                                                 issuerCertificate);
+}
+
+int SetX509CrlAuthorityKeyIdentifier2(X509Crl* crl, const uint8_t* keyId, uint32_t keyIdLength,
+                                      const X509Name* issuer, const uint8_t* serial, uint32_t serialLength) {
+  void** tbs = signed_body_of(crl);
+  if (tbs == nullptr) return ASN1_ERR_ABSENT;
+  return asn1::set_authority_key_identifier(reinterpret_cast<Asn1List**>(&tbs[asn1::kCrlExtensions]), keyId,
+                                            keyIdLength, issuer, serial, serialLength);
 }
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 // setters (validity forms and ranges, versions, unique identifiers).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -309,6 +310,147 @@ TEST(Certificates, ExtensionValuesOfTheCommittedUser) {
   X509Extensions* copied = nullptr;
   ASSERT_EQ(GetCertificateExtensions(built.get(), &copied), 0);
   EXPECT_NE(*copied, *slot);
+}
+
+int remove_extension(Certificate* c, const char* type) {
+  X509Extensions* slot = nullptr;
+  EXPECT_EQ(GetCertificateExtensions(c, &slot), 0);
+  const std::vector<uint8_t> oid = prefixed(type);
+  return RemoveX509ExtensionsExtension2(slot, oid.data());
+}
+
+uint32_t count_of(Certificate* c, const char* type) {
+  X509Extensions* slot = nullptr;
+  EXPECT_EQ(GetCertificateExtensions(c, &slot), 0);
+  const std::vector<uint8_t> oid = prefixed(type);
+  uint32_t count = 0, total = 0;
+  EXPECT_EQ(GetX509ExtensionsExtensionsCount(slot, &total), 0);
+  for (uint32_t i = 0; i < total; ++i) {
+    uint8_t got[64];
+    uint32_t size = sizeof got, value_size = 0;
+    int critical = 0;
+    EXPECT_EQ(GetX509ExtensionsExtension(slot, i, got, &size, &critical, nullptr, &value_size), 0);
+    if (size == oid.size() && std::equal(oid.begin(), oid.end(), got)) ++count;
+  }
+  return count;
+}
+
+// OpenSSL's subjectKeyIdentifier=hash and authorityKeyIdentifier=keyid, and
+// its distribution point of one URI, made again here.
+TEST(KeyIdentifiers, MadeAgainAsOpenSslMadeThem) {
+  CertificateHandle ca = committed("ca"), user = committed("user_A");
+  const std::string ski = extension_value(user.get(), "2.5.29.14");
+  const std::string aki = extension_value(user.get(), "2.5.29.35");
+  const std::string cdp = extension_value(user.get(), "2.5.29.31");
+  ASSERT_EQ(ski.substr(0, 4), "0414");
+
+  // Two identifiers of the subject before: one after.
+  const std::vector<uint8_t> type = prefixed("2.5.29.14"), junk = bytes("04 01 00");
+  X509Extensions* slot = nullptr;
+  ASSERT_EQ(GetCertificateExtensions(user.get(), &slot), 0);
+  ASSERT_EQ(AddX509ExtensionsExtension(slot, type.data(), 0, junk.data(), 3), 0);
+  ASSERT_EQ(count_of(user.get(), "2.5.29.14"), 2u);
+  ASSERT_EQ(SetCertificateSubjectKeyIdentifier(user.get()), 0);
+  EXPECT_EQ(count_of(user.get(), "2.5.29.14"), 1u);
+  EXPECT_EQ(extension_value(user.get(), "2.5.29.14"), ski);
+  EXPECT_EQ(queried([&](uint8_t* o, uint32_t* s) { return GetCertificateSubjectKeyIdentifier(user.get(), o, s); }),
+            ski.substr(4));
+
+  ASSERT_EQ(remove_extension(user.get(), "2.5.29.35"), 0);
+  EXPECT_EQ(extension_value(user.get(), "2.5.29.35"), "error 322");
+  ASSERT_EQ(SetCertificateAuthorityKeyIdentifier(user.get(), ca.get()), 0);
+  EXPECT_EQ(extension_value(user.get(), "2.5.29.35"), aki);
+
+  ASSERT_EQ(SetCertificateExtensionCrlDistributionPoints(user.get(), "http://example.test/ca.crl"), 0);
+  EXPECT_EQ(extension_value(user.get(), "2.5.29.31"), cdp);
+  EXPECT_EQ(count_of(user.get(), "2.5.29.31"), 1u);
+  EXPECT_EQ(count_of(user.get(), "2.5.29.15"), 1u);
+}
+
+TEST(KeyIdentifiers, AuthorityByIssuerAndSerialWhenTheIssuerHasNoKeyIdentifier) {
+  CertificateHandle ca = committed("ca"), user = committed("user_B");
+  ASSERT_EQ(remove_extension(ca.get(), "2.5.29.14"), 0);
+  uint32_t size = 0;
+  EXPECT_EQ(GetCertificateSubjectKeyIdentifier(ca.get(), nullptr, &size), ASN1_ERR_NOT_FOUND);
+  ASSERT_EQ(SetCertificateAuthorityKeyIdentifier(user.get(), ca.get()), 0);
+  EXPECT_EQ(count_of(user.get(), "2.5.29.35"), 1u);
+
+  uint8_t key_id[32], issuer_element[512], serial[16];
+  uint32_t key_id_size = sizeof key_id, issuer_size = sizeof issuer_element, serial_size = sizeof serial;
+  ASSERT_EQ(GetCertificateAuthorityKeyIdentifier(user.get(), key_id, &key_id_size, issuer_element, &issuer_size,
+                                                 serial, &serial_size),
+            0);
+  EXPECT_EQ(key_id_size, 0u);
+  EXPECT_EQ(issuer_element[0], 0xA1);
+  EXPECT_EQ(hex(serial, serial_size), "01");
+
+  X509Name* issuer = nullptr;
+  key_id_size = sizeof key_id;
+  serial_size = sizeof serial;
+  ASSERT_EQ(GetCertificateAuthorityKeyIdentifier2(user.get(), key_id, &key_id_size, &issuer, serial, &serial_size), 0);
+  ASSERT_NE(issuer, nullptr);
+  X509Name* ca_issuer = nullptr;
+  ASSERT_EQ(GetCertificateIssuer(ca.get(), &ca_issuer), 0);
+  EXPECT_EQ(CompareX509Names(issuer, ca_issuer), 0);
+  FreeX509Name(issuer);
+
+  // The CA matches that identifier by issuer and serial, and by nothing less.
+  const std::vector<uint8_t> one = bytes("01"), two = bytes("02");
+  EXPECT_EQ(IsCertificateCorrespondToAuthKeyIdent(ca.get(), nullptr, 0, ca_issuer, one.data(), 1), 0);
+  EXPECT_EQ(IsCertificateCorrespondToAuthKeyIdent(ca.get(), nullptr, 0, ca_issuer, two.data(), 1),
+            ASN1_ERR_DIFFERENT);
+  EXPECT_EQ(IsCertificateCorrespondToAuthKeyIdent(ca.get(), nullptr, 0, ca_issuer, nullptr, 0), ASN1_ERR_PARAM);
+  EXPECT_EQ(IsCertificateCorrespondToAuthKeyIdent(ca.get(), nullptr, 0, nullptr, one.data(), 1), ASN1_ERR_PARAM);
+  EXPECT_EQ(IsCertificateCorrespondToAuthKeyIdent(ca.get(), nullptr, 0, nullptr, nullptr, 0), ASN1_ERR_PARAM);
+  // A key identifier asked of a certificate that has none.
+  EXPECT_EQ(IsCertificateCorrespondToAuthKeyIdent(ca.get(), one.data(), 1, nullptr, nullptr, 0), ASN1_ERR_NOT_FOUND);
+  X509Name* user_issuer = nullptr;
+  ASSERT_EQ(GetCertificateIssuer(user.get(), &user_issuer), 0);
+  EXPECT_EQ(IsCertificateCorrespondToAuthKeyIdent(ca.get(), nullptr, 0, user_issuer, one.data(), 1), 0);
+
+  // Without an authority key identifier, the second form hands out no name.
+  ASSERT_EQ(remove_extension(user.get(), "2.5.29.35"), 0);
+  issuer = reinterpret_cast<X509Name*>(&issuer);
+  EXPECT_EQ(GetCertificateAuthorityKeyIdentifier2(user.get(), key_id, &key_id_size, &issuer, serial, &serial_size),
+            ASN1_ERR_NOT_FOUND);
+  EXPECT_EQ(issuer, nullptr);
+}
+
+TEST(KeyIdentifiers, MatchedByKeyIdentifier) {
+  CertificateHandle ca = committed("ca");
+  uint8_t key_id[32];
+  uint32_t key_id_size = sizeof key_id;
+  ASSERT_EQ(GetCertificateSubjectKeyIdentifier(ca.get(), key_id, &key_id_size), 0);
+  ASSERT_EQ(key_id_size, 20u);
+  EXPECT_EQ(IsCertificateCorrespondToAuthKeyIdent(ca.get(), key_id, 20, nullptr, nullptr, 0), 0);
+  EXPECT_EQ(IsCertificateCorrespondToAuthKeyIdent(ca.get(), key_id, 19, nullptr, nullptr, 0), ASN1_ERR_DIFFERENT);
+  key_id[19] ^= 1;
+  EXPECT_EQ(IsCertificateCorrespondToAuthKeyIdent(ca.get(), key_id, 20, nullptr, nullptr, 0), ASN1_ERR_DIFFERENT);
+
+  // An identifier set by key alone; the other form needs issuer and serial.
+  CertificateHandle user = committed("user_C");
+  EXPECT_EQ(SetCertificateAuthorityKeyIdentifier2(user.get(), nullptr, 0, nullptr, key_id, 1), ASN1_ERR_PARAM);
+  ASSERT_EQ(SetCertificateAuthorityKeyIdentifier2(user.get(), key_id, 4, nullptr, nullptr, 0), 0);
+  EXPECT_EQ(extension_value(user.get(), "2.5.29.35"), "30068004" + hex(key_id, 4));
+  EXPECT_EQ(count_of(user.get(), "2.5.29.35"), 1u);
+}
+
+TEST(KeyIdentifiers, SuitesKeyIdentifierFromCodePage1251) {
+  CertificateHandle user = committed("user_XA");
+  // "Ключ-7" in code page 1251.
+  const char key_id[] = "\xCA\xEB\xFE\xF7-7";
+  ASSERT_EQ(SetCertificateTorvexKeyIdentifier(user.get(), key_id), 0);
+  ASSERT_EQ(SetCertificateTorvexKeyIdentifier(user.get(), key_id), 0);
+  EXPECT_EQ(count_of(user.get(), "1.2.643.3.123.3.1"), 1u);
+  EXPECT_EQ(extension_value(user.get(), "1.2.643.3.123.3.1"),
+            "0C0A" + hex(reinterpret_cast<const uint8_t*>("Ключ-7"), 10));
+  ASSERT_EQ(SetCertificateTorvexKeyIdentifier(user.get(), ""), 0);
+  EXPECT_EQ(extension_value(user.get(), "1.2.643.3.123.3.1"), "0C00");
+  // The UTF8String is written into 138 bytes: 135 of text with its header.
+  EXPECT_EQ(SetCertificateTorvexKeyIdentifier(user.get(), std::string(135, 'k').c_str()), 0);
+  EXPECT_EQ(SetCertificateTorvexKeyIdentifier(user.get(), std::string(136, 'k').c_str()), ASN1_ERR_TOO_LONG);
+  EXPECT_EQ(SetCertificateTorvexKeyIdentifier(user.get(), std::string(70, '\xC0').c_str()), ASN1_ERR_TOO_LONG);
+  EXPECT_EQ(extension_value(user.get(), "1.2.643.3.123.3.1"), "0C8187" + hex(std::vector<uint8_t>(135, 'k')));
 }
 
 TEST(Certificates, PublicKeyCodecs) {

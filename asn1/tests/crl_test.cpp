@@ -259,6 +259,32 @@ TEST(Crl, RevokedListClearedAndRemoved) {
   EXPECT_EQ(index, 0u);
 }
 
+// OpenSSL's authorityKeyIdentifier=keyid:always of the CRL, made again.
+TEST(Crl, AuthorityKeyIdentifierAsOpenSslMadeIt) {
+  CrlHandle crl = decode_crl(read_file(kPki + "/crl.der"));
+  CertificateHandle ca = decode_certificate(read_file(kPki + "/ca.der"));
+  X509Extensions* slot = nullptr;
+  ASSERT_EQ(GetX509CrlExtensions(crl.get(), &slot), 0);
+  const std::vector<uint8_t> type = prefixed("2.5.29.35");
+  uint8_t value[64];
+  uint32_t size = sizeof value;
+  ASSERT_EQ(GetX509ExtensionsExtensionValue(slot, type.data(), value, &size), 0);
+  const std::string openssl = hex(value, size);
+  ASSERT_EQ(RemoveX509ExtensionsExtension2(slot, type.data()), 0);
+  ASSERT_EQ(SetX509CrlAuthorityKeyIdentifier(crl.get(), ca.get()), 0);
+  size = sizeof value;
+  ASSERT_EQ(GetX509ExtensionsExtensionValue(slot, type.data(), value, &size), 0);
+  EXPECT_EQ(hex(value, size), openssl);
+  // By the key identifier itself: the same value, still one of its type.
+  ASSERT_EQ(SetX509CrlAuthorityKeyIdentifier2(crl.get(), value + 4, size - 4, nullptr, nullptr, 0), 0);
+  size = sizeof value;
+  ASSERT_EQ(GetX509ExtensionsExtensionValue(slot, type.data(), value, &size), 0);
+  EXPECT_EQ(hex(value, size), openssl);
+  uint32_t count = 0;
+  ASSERT_EQ(GetX509ExtensionsExtensionsCount(slot, &count), 0);
+  EXPECT_EQ(count, 2u);  // with cRLNumber
+}
+
 // A CRL of issuer A listing certificates of B and C too (RFC 5280's
 // indirect CRL): each certificateIssuer names the issuer of its entry and of
 // the entries after it.

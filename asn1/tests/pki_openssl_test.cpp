@@ -205,6 +205,19 @@ TEST(PkiOpenSsl, CertificatesBuiltHereAndSignedByTheEnginePassOpenSslVerify) {
     ASSERT_EQ(ConvertStringToOid("1.2.643.2.2.19", gost_key_oid, &oid_size), 0);
     ASSERT_EQ(SetCertificatePublicKeyAlgorithmOidAndParameters(built, gost_key_oid, params, params_size), 0);
     ASSERT_EQ(SetCertificateGostR34102001PublicKey(built, key, key_size), 0);
+    ASSERT_EQ(SetCertificateSubjectKeyIdentifier(built), 0);
+    ASSERT_EQ(SetCertificateAuthorityKeyIdentifier(built, ca.get()), 0);
+    ASSERT_EQ(SetCertificateExtensionCrlDistributionPoints(built, "http://example.test/ca.crl"), 0);
+    ASSERT_EQ(SetCertificateTorvexKeyIdentifier(built, "user-key-1"), 0);
+    uint8_t usage[8];
+    uint32_t usage_size = sizeof usage;
+    ASSERT_EQ(EncodeExtensionKeyUsage(0x80, usage, &usage_size), 0);
+    X509Extensions* slot = nullptr;
+    ASSERT_EQ(GetCertificateExtensions(built, &slot), 0);
+    uint8_t key_usage_type[8];
+    uint32_t type_size = sizeof key_usage_type;
+    ASSERT_EQ(ConvertStringToOid("2.5.29.15", key_usage_type, &type_size), 0);
+    ASSERT_EQ(AddX509ExtensionsExtension(slot, key_usage_type, 1, usage, usage_size), 0);
 
     const std::vector<uint8_t> signature = engine_signature(ca_key, certificate_tbs(built));
     ASSERT_EQ(SetCertificateSignature(built, signature.data(), static_cast<uint32_t>(signature.size())), 0);
@@ -220,6 +233,17 @@ TEST(PkiOpenSsl, CertificatesBuiltHereAndSignedByTheEnginePassOpenSslVerify) {
     const testing_support::ProgramRun shown = run_openssl({"x509", "-text", "-noout", "-in", path});
     EXPECT_EQ(shown.code, 0) << shown.output;
     EXPECT_NE(shown.output.find("Serial Number: " + std::to_string(65536 + i)), std::string::npos) << shown.output;
+    EXPECT_NE(shown.output.find("X509v3 Subject Key Identifier"), std::string::npos) << shown.output;
+    EXPECT_NE(shown.output.find("URI:http://example.test/ca.crl"), std::string::npos) << shown.output;
+    EXPECT_NE(shown.output.find("Digital Signature"), std::string::npos) << shown.output;
+    // The identifiers agree with OpenSSL's own: the subject's key identifier
+    // is the one OpenSSL computed for the same key.
+    const testing_support::ProgramRun model_text =
+        run_openssl({"x509", "-text", "-noout", "-in", folder + "/user_" + set + ".pem"});
+    const std::size_t at = model_text.output.find("Subject Key Identifier");
+    ASSERT_NE(at, std::string::npos);
+    const std::string line = model_text.output.substr(model_text.output.find('\n', at) + 1, 80);
+    EXPECT_NE(shown.output.find(line.substr(0, line.find('\n'))), std::string::npos) << line;
   }
   const testing_support::ProgramRun strict = der_check(der_files);
   EXPECT_EQ(strict.code, 0) << strict.output;
@@ -247,6 +271,7 @@ TEST(PkiOpenSsl, CrlBuiltHereAndSignedByTheEnginePassesOpenSslCrl) {
     uint32_t index = 0;
     ASSERT_EQ(AddX509CrlRevokedCertificate(crl, &serial, 1, &this_update, &index), 0);
   }
+  ASSERT_EQ(SetX509CrlAuthorityKeyIdentifier(crl, ca.get()), 0);
   const std::vector<uint8_t> signature = engine_signature(ca_key, crl_tbs(crl));
   ASSERT_EQ(SetX509CrlSignature(crl, signature.data(), static_cast<uint32_t>(signature.size())), 0);
   testing_support::TestFolder out("pki");
@@ -267,6 +292,84 @@ TEST(PkiOpenSsl, CrlBuiltHereAndSignedByTheEnginePassesOpenSslCrl) {
         {"verify", "-crl_check", "-CAfile", folder + "/ca.pem", "-CRLfile", path, folder + "/" + user + ".pem"});
     EXPECT_EQ(verify.code == 0, std::string(user) == "user_A") << verify.output;
   }
+  EVP_PKEY_free(ca_key);
+}
+
+// An indirect CRL: its issuingDistributionPoint says so, and an entry's
+// certificateIssuer names another issuer for it and the entries after it.
+TEST(PkiOpenSsl, IndirectCrlBuiltHerePassesOpenSslCrl) {
+  const std::string folder = fresh_pki_folder();
+  EVP_PKEY* ca_key = pki_private_key(folder, "ca");
+  ASSERT_NE(ca_key, nullptr);
+  CertificateHandle ca = decode_certificate(read_file(folder + "/ca.der"));
+  CertificateHandle other = decode_certificate(read_file(folder + "/user_C.der"));
+  X509Name *ca_subject = nullptr, *other_subject = nullptr;
+  ASSERT_EQ(GetCertificateSubject(ca.get(), &ca_subject), 0);
+  ASSERT_EQ(GetCertificateSubject(other.get(), &other_subject), 0);
+
+  X509Crl* crl = nullptr;
+  ASSERT_EQ(CreateX509Crl(&crl), 0);
+  CrlHandle handle(crl);
+  ASSERT_EQ(SetX509CrlVersion(crl, 1), 0);
+  ASSERT_EQ(SetX509CrlGostR34102001SignatureAlgorithmID(crl, 100, 0), 0);
+  ASSERT_EQ(SetX509CrlIssuer(crl, ca_subject), 0);
+  const LibraryTime this_update = days_from_now(-1), next_update = days_from_now(30);
+  ASSERT_EQ(SetX509CrlThisUpdate(crl, &this_update), 0);
+  ASSERT_EQ(SetX509CrlNextUpdate(crl, &next_update), 0);
+  const uint8_t serials[] = {0x21, 0x22, 0x23};
+  for (uint8_t serial : serials) {
+    uint32_t index = 0;
+    ASSERT_EQ(AddX509CrlRevokedCertificate(crl, &serial, 1, &this_update, &index), 0);
+  }
+  // Entry 1 onwards: issued by user C's name.
+  uint32_t name_size = 0;
+  ASSERT_EQ(EncodeX509Name(other_subject, nullptr, &name_size), 0);
+  std::vector<uint8_t> name(name_size);
+  ASSERT_EQ(EncodeX509Name(other_subject, name.data(), &name_size), 0);
+  X509GeneralNames* names = nullptr;
+  ASSERT_EQ(CreateX509GeneralNames(&names), 0);
+  ASSERT_EQ(AddX509GeneralName(names, 4, name.data(), name_size), 0);
+  uint32_t value_size = 0;
+  ASSERT_EQ(EncodeX509GeneralNames(names, nullptr, &value_size), 0);
+  std::vector<uint8_t> value(value_size);
+  ASSERT_EQ(EncodeX509GeneralNames(names, value.data(), &value_size), 0);
+  FreeX509GeneralNames(names);
+  X509Extensions* entry = nullptr;
+  ASSERT_EQ(GetX509CrlRevokedCertificateExtensions(crl, 1, &entry), 0);
+  uint8_t type[16];
+  uint32_t type_size = sizeof type;
+  ASSERT_EQ(ConvertStringToOid("2.5.29.29", type, &type_size), 0);
+  ASSERT_EQ(AddX509ExtensionsExtension(entry, type, 1, value.data(), value_size), 0);
+  X509Extensions* extensions = nullptr;
+  ASSERT_EQ(GetX509CrlExtensions(crl, &extensions), 0);
+  type_size = sizeof type;
+  ASSERT_EQ(ConvertStringToOid("2.5.29.28", type, &type_size), 0);
+  const uint8_t indirect[] = {0x30, 0x03, 0x84, 0x01, 0xFF};  // indirectCRL TRUE
+  ASSERT_EQ(AddX509ExtensionsExtension(extensions, type, 1, indirect, sizeof indirect), 0);
+
+  const std::vector<uint8_t> signature = engine_signature(ca_key, crl_tbs(crl));
+  ASSERT_EQ(SetX509CrlSignature(crl, signature.data(), static_cast<uint32_t>(signature.size())), 0);
+  testing_support::TestFolder out("pki");
+  const std::vector<uint8_t> der = encode_crl(crl);
+  const auto path = (out / "indirect.der").string();
+  write_text(path, std::string(der.begin(), der.end()));
+  const testing_support::ProgramRun checked =
+      run_openssl({"crl", "-inform", "DER", "-CAfile", folder + "/ca.pem", "-text", "-noout", "-in", path});
+  EXPECT_EQ(checked.code, 0) << checked.output;
+  EXPECT_NE(checked.output.find("verify OK"), std::string::npos) << checked.output;
+  EXPECT_NE(checked.output.find("Certificate Issuer"), std::string::npos) << checked.output;
+  const testing_support::ProgramRun strict = der_check({path});
+  EXPECT_EQ(strict.code, 0) << strict.output;
+
+  // Looked up: 0x22 and 0x23 under C, 0x21 under the CA.
+  CrlHandle decoded = decode_crl(der);
+  uint32_t index = 99;
+  const uint8_t first = 0x21, third = 0x23;
+  EXPECT_EQ(FindX509CrlFind(decoded.get(), ca_subject, &first, 1, &index), 0);
+  EXPECT_EQ(index, 0u);
+  EXPECT_EQ(FindX509CrlFind(decoded.get(), other_subject, &third, 1, &index), 0);
+  EXPECT_EQ(index, 2u);
+  EXPECT_EQ(FindX509CrlFind(decoded.get(), ca_subject, &third, 1, &index), 322);
   EVP_PKEY_free(ca_key);
 }
 
