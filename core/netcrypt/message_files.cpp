@@ -108,6 +108,8 @@ cr_result encode_file(NetKeyAccess& key, std::int32_t recipient, const std::wstr
     }
   }
   std::fill(piece.begin(), piece.end(), 0xFF);
+  // The output may be the input itself: Windows replaces no file that is open.
+  in.reset();
   if (result != CR_OK) return result;
   result = encoder->finish(sink);
   if (result != CR_OK) return result;
@@ -144,6 +146,7 @@ cr_result decode_file(NetKeyAccess& key, const std::wstring& input, const std::w
     done += static_cast<std::int64_t>(got);
     if (progress.cancelled(done, length)) return CR_ERR_CANCELLED;
   }
+  in.reset();
   const cr_result result = decoder->finish(sink);
   if (result != CR_OK) return result;
   return committed(work, output);
