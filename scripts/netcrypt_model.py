@@ -36,6 +36,10 @@ stored.
 
 Usage: netcrypt_model.py write <folder>   the golden messages and their
                                           record file netcrypt_messages.txt
+       netcrypt_model.py decode <gk.db3> <uz.db3> <installed> <message> <output>
+           the data of a message written for the owner of an installed
+           network key file, under the main key of the two files (netkey_model
+           opens them)
 """
 import hashlib
 import pathlib
@@ -432,9 +436,23 @@ def write(folder):
     (folder / "netcrypt_messages.txt").write_text("\n".join(lines))
 
 
+def decode_file(gk, uz, installed, message, output):
+    """Decodes under another main key: its S-box serves the whole message."""
+    global SBOX
+    import netkey_model
+    sbox, key = netkey_model.read_main_key(gk, uz)
+    (network, own, count), keys = netkey_model.open_installed((sbox, key), open(installed, "rb").read())
+    SBOX = sbox
+    data = decode(open(message, "rb").read(), own, count, lambda ukm: keys)
+    open(output, "wb").write(data)
+
+
 if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] == "write":
         write(sys.argv[2])
+        sys.exit(0)
+    if len(sys.argv) == 7 and sys.argv[1] == "decode":
+        decode_file(*sys.argv[2:])
         sys.exit(0)
     print(__doc__)
     sys.exit(2)

@@ -10,8 +10,10 @@
 #include "platform/file_search.h"
 #include "tools/console/checking.h"
 #include "tools/console/counting.h"
+#include "tools/console/encryption.h"
 #include "tools/console/exit_codes.h"
 #include "tools/console/key_loading.h"
+#include "tools/console/registration.h"
 #include "tools/console/signing.h"
 
 namespace console {
@@ -49,12 +51,14 @@ void Tool::exit_with_code(int code) {
   if (sign_key != 0) cr_elgkey_close(context, sign_key);
   if (context != 0) cr_uninit(context);
   sign_key = 0;
+  net_key = 0;
   context = 0;
   if (code != 0) print("\nКод возврата = %d", code);
   throw ToolExit{code};
 }
 
-void Tool::walk_mask(const std::string& mask, const std::function<void(const std::string& path)>& each) {
+void Tool::walk_mask(const std::string& mask, const std::function<void(const std::string& path)>& each,
+                     const std::string& heading) {
   const std::wstring wide_mask = platform::to_wide(mask, platform::CodePage::utf8);
   const std::vector<std::wstring> names = platform::matching_files(wide_mask);
   if (names.empty()) {
@@ -62,6 +66,7 @@ void Tool::walk_mask(const std::string& mask, const std::function<void(const std
     exit_with_code(SIGN_EXIT_NO_FILES);
   }
   const std::string folder = platform::from_wide(platform::mask_folder(wide_mask), platform::CodePage::utf8);
+  io_.write(heading);
   for (const std::wstring& name : names) each(folder + platform::from_wide(name, platform::CodePage::utf8));
 }
 
@@ -150,6 +155,11 @@ ModeHandlers built_handlers() {
   ModeHandlers handlers;
   handlers.open_context = open_context;
   handlers.load_sign_key = load_sign_key;
+  handlers.load_crypt_key = load_crypt_key;
+  handlers.modes['a'] = register_certificates;
+  handlers.modes['b'] = register_keys;
+  handlers.modes['c'] = encrypt_mask;
+  handlers.modes['d'] = decrypt_mask;
   handlers.modes['s'] = sign_mask;
   handlers.modes['p'] = verify_mask;
   handlers.modes['e'] = count_or_delete_signatures;

@@ -59,17 +59,21 @@ class Tool {
   [[noreturn]] void exit_with_code(int code);
 
   // Runs `each` for every ordinary file matching `mask`, in name order, the
-  // list taken before the first; none: the "not found" line and code 12.
-  void walk_mask(const std::string& mask, const std::function<void(const std::string& path)>& each);
+  // list taken before the first, printing `heading` once there is a match;
+  // none: the "not found" line and code 12.
+  void walk_mask(const std::string& mask, const std::function<void(const std::string& path)>& each,
+                 const std::string& heading = std::string());
 
   ToolSettings settings;
   CommandLine line;
   std::intptr_t context = 0;     // crypto-core context, 0 when not open
   std::intptr_t sign_key = 0;    // signature key, 0 when not loaded
+  std::intptr_t net_key = 0;     // network key, 0 when not loaded; goes with the context
   std::string signer_id;         // the signer's key identifier
   int tries = 0;                 // shared by the key prompts
   bool control_value_checked = false;  // once per run
   int count_delete_result = -1;  // /n and /e share one pass
+  int not_encrypted = 0;         // files /d could not decrypt
 
   ConsoleIo& io() { return io_; }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -49,6 +50,27 @@ void save_base(const fs::path& path, const std::vector<cr_handle>& keys) {
   for (cr_handle key : keys) ASSERT_EQ(cr_pkbase_add(base, key, nullptr, 0), 0);
   ASSERT_EQ(cr_pkbase_save(base, ansi(path).c_str()), 0);
   cr_pkbase_close(base);
+}
+
+// The key centre's table of the network, its subscribers' packages, and
+// each package installed under the key set's main key.
+void make_network(cr_handle context, const fs::path& at, int network) {
+  const std::string table = ansi(at / "net.tbl"), table_key = ansi(at / "net.tkey");
+  ASSERT_EQ(cr_gen_netkey_table(context, network, 10, table.c_str(), table_key.c_str()), 0);
+  const std::vector<std::uint8_t> table_bytes = read_bytes(at / "net.tbl");
+  const std::vector<std::uint8_t> key_bytes = read_bytes(at / "net.tkey");
+  const std::string prefix = ansi(at / "p");
+  for (int subscriber : {1, 2, 7}) {
+    ASSERT_EQ(cr_gen_enckey(context, network, subscriber, table_bytes.data(), static_cast<int>(table_bytes.size()),
+                            key_bytes.data(), static_cast<int>(key_bytes.size()), prefix.c_str()),
+              0);
+    char name[32];
+    std::snprintf(name, sizeof name, "pkl%02d%04d", network, subscriber);
+    const std::string installed = ansi(at / ("net" + std::to_string(subscriber) + ".skl"));
+    ASSERT_EQ(cr_install_netkey(context, ansi(at / (std::string(name) + ".key")).c_str(),
+                                ansi(at / (std::string(name) + ".nkl")).c_str(), installed.c_str()),
+              0);
+  }
 }
 
 KeySet* make_key_set() {
@@ -102,6 +124,7 @@ KeySet* make_key_set() {
                              keys->mk_id.c_str(), nullptr, nullptr),
             0);
 
+  make_network(keys->context, at, keys->network);
   save_base(at / "users.dat", {user_pub, mk_pub});
   save_base(at / "admin.dat", {admin_pub});
   EXPECT_EQ(cr_sign_fileW(keys->context, keys->admin, (at / "users.dat").wstring().c_str()), 0);

@@ -24,11 +24,13 @@ struct KeySet {
   std::string main_key_password = "Main-Secret";
   cr_handle context = 0;         // a context with the main key, for the fixtures
   cr_handle user = 0, other = 0, admin = 0;  // loaded signature keys
+  int network = 5;               // the demo network: subscribers 1 (its centre), 2 and 7
 };
 
 // gk.db3, uz.db3, gk_password.db3, prnd.db3, mask.key, user.key, other.key,
 // admin.key, mk_user.key, users.dat (user and mk_user; signed by admin),
-// admin.dat (admin).
+// admin.dat (admin); the network's installed key files net1.skl, net2.skl
+// and net7.skl under the main key of gk.db3.
 const KeySet& key_set();
 
 std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path);

@@ -6,7 +6,14 @@
 #include "base/hex.h"
 #include "platform/codepage.h"
 #include "platform/device_sim.h"
+#include "platform/library.h"
 #include "tools/console/tool.h"
+
+#ifdef _WIN32
+#include "testing/windows_run.h"
+#else
+#include "testing/program_run.h"
+#endif
 
 namespace console_test {
 namespace fs = std::filesystem;
@@ -51,6 +58,28 @@ std::string ModesTest::out() const {
   return io_.output.substr(std::min(io_.output.size(), length));
 }
 
+ToolRun ModesTest::process(const std::vector<std::string>& arguments, const std::vector<std::string>& prefix) const {
+  ToolRun run;
+#ifdef _WIN32
+  (void)prefix;
+  std::vector<std::wstring> wide;
+  for (const std::string& argument : arguments) wide.push_back(platform::to_wide(argument, platform::CodePage::utf8));
+  const testing_support::WindowsRun ran =
+      testing_support::run_windows_program(platform::program_directory() + L"quillmark.exe", wide);
+  run.code = static_cast<int>(ran.code);
+  run.output = platform::from_wide(platform::to_wide(ran.output, platform::CodePage::cp866), platform::CodePage::utf8);
+  for (std::size_t at; (at = run.output.find("\r\n")) != std::string::npos;) run.output.erase(at, 1);
+#else
+  std::vector<std::string> command = prefix;
+  command.push_back(platform::from_wide(platform::program_directory(), platform::CodePage::utf8) + "quillmark");
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  const testing_support::ProgramRun ran = testing_support::run_program(command, true);
+  run.code = ran.code;
+  run.output = ran.output;
+#endif
+  return run;
+}
+
 std::string ModesTest::file(const std::string& name) const {
   return folder_.path().filename().u8string() + "\\" + name;
 }
@@ -79,6 +108,46 @@ void ModesTest::append_block(const std::string& name, cr_handle key, bool false_
   int id_size = sizeof id;
   ASSERT_EQ(cr_elgkey_getid(keys.context, key, id, &id_size), 0);
   ASSERT_EQ(cr_file_put_sign_structW(keys.context, native(name).wstring().c_str(), signature, length, id, id_size), 0);
+}
+
+void ModesTest::key_file(const std::string& name, const std::string& id, int extra, std::uint8_t fill) {
+  const KeySet& keys = key_set();
+  int flags = 0;
+  cr_handle context = 0, base = 0, key = 0, made = 0;
+  ASSERT_EQ(cr_init(0, "", "", "", nullptr, nullptr, &flags, &context), 0);
+  for (const char* from : {"users.dat", "admin.dat"}) {
+    ASSERT_EQ(cr_pkbase_load(context, (keys.folder / from).string().c_str(), 0, 0, &base), 0);
+    cr_pkbase_find(base, id.c_str(), nullptr, nullptr, &key);
+    cr_pkbase_close(base);
+    if (key != 0) break;
+  }
+  ASSERT_NE(key, 0) << id;
+  ASSERT_EQ(cr_pkbase_open(nullptr, extra, 1, &made), 0);
+  const std::vector<std::uint8_t> bytes(static_cast<std::size_t>(extra), fill);
+  ASSERT_EQ(cr_pkbase_add(made, key, extra == 0 ? nullptr : bytes.data(), extra), 0);
+  fs::remove(native(name));
+  ASSERT_EQ(cr_pkbase_save(made, native(name).string().c_str()), 0);
+  cr_pkbase_close(made);
+  cr_pkey_close(key);
+  cr_uninit(context);
+  ASSERT_EQ(fs::file_size(native(name)), 288u + static_cast<unsigned>(extra));
+}
+
+int ModesTest::blocks(const std::string& name) const {
+  int count = 0;
+  int offset = 0;
+  for (;;) {
+    unsigned char signature[1024];
+    int signature_size = sizeof signature;
+    char id[40];
+    int id_size = sizeof id;
+    int block = 0;
+    if (cr_file_get_sign_structW(key_set().context, native(name).wstring().c_str(), offset, signature, &signature_size,
+                                 id, &id_size, &block) != 0)
+      return count;
+    offset += block;
+    ++count;
+  }
 }
 
 void ModesTest::put_tablet(std::uint8_t family) {

@@ -27,6 +27,12 @@ class HookedConsole : public ScriptedConsole {
   void write_error(const std::string& text) override { errors += text; }
 };
 
+// A run of quillmark in a process of its own.
+struct ToolRun {
+  int code = -1;       // the exit status (the whole code on Windows)
+  std::string output;  // UTF-8, line ends "\n"
+};
+
 class ModesTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -40,6 +46,9 @@ class ModesTest : public ::testing::Test {
   int run(const std::vector<std::string>& arguments);
   // The output after the banner.
   std::string out() const;
+  // quillmark with `arguments` in a new process: natively, `prefix` is put
+  // before the program (a program that starts it under other limits).
+  ToolRun process(const std::vector<std::string>& arguments, const std::vector<std::string>& prefix = {}) const;
 
   // A file of the test's folder: its name as the tool takes it, and its
   // native path.
@@ -52,6 +61,13 @@ class ModesTest : public ::testing::Test {
   // Appends a block signed by `key` over the file's bytes, or over other
   // bytes when `false_signature`.
   void append_block(const std::string& name, cr_handle key, bool false_signature = false);
+
+  // A key file of 288 + `extra` bytes in the test's folder: the public key
+  // `id` of the key set's users.dat or admin.dat as a one-record base whose
+  // extra field is `fill` bytes.
+  void key_file(const std::string& name, const std::string& id, int extra = 0, std::uint8_t fill = 0);
+  // The number of signature blocks at the end of a file.
+  int blocks(const std::string& name) const;
 
   // A touch-memory reader with a tablet of `family` in it (none when
   // `family` is 0), in a simulated carrier folder of the test's own.

@@ -3,7 +3,8 @@
 // over the bytes before the block, the signature byte-reversed, the key
 // from the base record); a signature the engine made, put in as a block,
 // passes `quillmark /p`; and so does a control value "hash.adm" made from
-// the engine's md_gost94 and the CRC.
+// the engine's md_gost94 and the CRC. A base that quillmark /bs signed
+// verifies with the engine too.
 #include <openssl/bn.h>
 #include <openssl/ec.h>
 #include <openssl/engine.h>
@@ -93,6 +94,35 @@ class ConsoleOpenSsl : public console_test::ModesTest {
     return key;
   }
 
+  // The engine verifies `signature` (as the core writes it) of MKUSER04
+  // over `data`, and refuses it one bit off.
+  void expect_engine_verifies(const Bytes& data, const Bytes& signature) {
+    const console_test::KeySet& keys = key_set();
+    ASSERT_EQ(signature.size(), 64u);
+    cr_handle base = 0, pubkey = 0;
+    ASSERT_EQ(cr_pkbase_load(keys.context, (keys.folder / "users.dat").string().c_str(), 0, 0, &base), 0);
+    ASSERT_EQ(cr_pkbase_find(base, "MKUSER04", nullptr, nullptr, &pubkey), 0);
+    Bytes record(256);
+    int record_size = 256;
+    char pub_id[40] = {};
+    int pub_id_size = sizeof pub_id;
+    ASSERT_EQ(cr_pkey_getinfo(pubkey, pub_id, &pub_id_size, record.data(), &record_size), 0);
+    cr_pkey_close(pubkey);
+    cr_pkbase_close(base);
+
+    EVP_PKEY* key = engine_key_of(record);
+    ASSERT_NE(key, nullptr);
+    const Bytes digest = engine_digest(data);
+    Bytes engine_signature(signature.rbegin(), signature.rend());
+    EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(key, engine_);
+    ASSERT_EQ(EVP_PKEY_verify_init(ctx), 1);
+    EXPECT_EQ(EVP_PKEY_verify(ctx, engine_signature.data(), 64, digest.data(), digest.size()), 1);
+    engine_signature[5] ^= 1;
+    EXPECT_NE(EVP_PKEY_verify(ctx, engine_signature.data(), 64, digest.data(), digest.size()), 1);
+    EVP_PKEY_CTX_free(ctx);
+    EVP_PKEY_free(key);
+  }
+
   ENGINE* engine_ = nullptr;
   testing_support::EnvironmentScope environment_;
 };
@@ -119,28 +149,45 @@ TEST_F(ConsoleOpenSsl, TheEngineVerifiesWhatQuillmarkSigns) {
   ASSERT_EQ(signed_bytes.size(), data.size() + static_cast<std::size_t>(block));
   EXPECT_TRUE(std::equal(data.begin(), data.end(), signed_bytes.begin()));
 
-  cr_handle base = 0, pubkey = 0;
-  ASSERT_EQ(cr_pkbase_load(keys.context, (keys.folder / "users.dat").string().c_str(), 0, 0, &base), 0);
-  ASSERT_EQ(cr_pkbase_find(base, "MKUSER04", nullptr, nullptr, &pubkey), 0);
-  Bytes record(256);
-  int record_size = 256;
-  char pub_id[40] = {};
-  int pub_id_size = sizeof pub_id;
-  ASSERT_EQ(cr_pkey_getinfo(pubkey, pub_id, &pub_id_size, record.data(), &record_size), 0);
-  cr_pkey_close(pubkey);
-  cr_pkbase_close(base);
+  expect_engine_verifies(data, signature);
+}
 
-  EVP_PKEY* key = engine_key_of(record);
-  ASSERT_NE(key, nullptr);
-  const Bytes digest = engine_digest(data);
-  Bytes engine_signature(signature.rbegin(), signature.rend());
-  EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(key, engine_);
-  ASSERT_EQ(EVP_PKEY_verify_init(ctx), 1);
-  EXPECT_EQ(EVP_PKEY_verify(ctx, engine_signature.data(), 64, digest.data(), digest.size()), 1);
-  engine_signature[5] ^= 1;
-  EXPECT_NE(EVP_PKEY_verify(ctx, engine_signature.data(), 64, digest.data(), digest.size()), 1);
-  EVP_PKEY_CTX_free(ctx);
-  EVP_PKEY_free(key);
+// /bs: the base's new block verifies with the engine over the base's bytes
+// before it, and the base then passes the administrator check of /p.
+TEST_F(ConsoleOpenSsl, TheEngineVerifiesTheBlockOfARegisteredBase) {
+  const console_test::KeySet& keys = key_set();
+  fs::copy_file(keys.folder / "users.dat", native("reg.dat"));
+  key_file("a.key", "ADMIN003");
+  testing_support::ProgramRun run = quillmark({"/bs", file("a.key"), file("reg.dat")});
+  ASSERT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find(" - ключ \"ADMIN003\" добавлен в базу\n>>> База БОК изменена успешно!"), std::string::npos)
+      << run.output;
+  ASSERT_EQ(blocks("reg.dat"), 1);
+  Bytes signature(1024);
+  int signature_size = static_cast<int>(signature.size());
+  char id[40] = {};
+  int id_size = sizeof id;
+  int block = 0;
+  ASSERT_EQ(cr_file_get_sign_structW(keys.context, native("reg.dat").wstring().c_str(), 0, signature.data(),
+                                     &signature_size, id, &id_size, &block),
+            0);
+  EXPECT_STREQ(id, "MKUSER04");
+  signature.resize(static_cast<std::size_t>(signature_size));
+  Bytes base = console_test::read_bytes(native("reg.dat"));
+  ASSERT_EQ(base.size(), 3u * 288 + static_cast<std::size_t>(block));
+  base.resize(3 * 288);
+  expect_engine_verifies(base, signature);
+
+  make("a.txt", "проверено по новой базе");
+  run = quillmark({"/s", file("a.txt")});
+  ASSERT_EQ(run.code, 0) << run.output;
+  set("check_signdat", 1u);
+  set("check_admin", 0u);
+  set("publman", (keys.folder / "users.dat").string());
+  set("sys_key", file("reg.dat"));
+  run = quillmark({"/p", file("a.txt")});
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find(file("a.txt") + " : подпись\nMKUSER04 - истинная\n"), std::string::npos) << run.output;
 }
 
 TEST_F(ConsoleOpenSsl, QuillmarkChecksWhatTheEngineSignsUnderAnEngineControlValue) {

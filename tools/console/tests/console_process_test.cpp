@@ -65,11 +65,12 @@ TEST_F(ConsoleProcess, MissingSettingEndsWithTheWholeCode) {
 
 TEST_F(ConsoleProcess, QuotedArgumentsReachThePlan) {
   console_test::put_required_settings(registry_);
+  // The plan, then the main key that is not on A:.
   const testing_support::WindowsRun run = run_tool({L"/cp", L"\"my dir\\a b.txt\""});
-  EXPECT_EQ(run.code, 100u);
+  EXPECT_EQ(run.code, 1111u);
   const std::string out = from_console(run.output);
   EXPECT_NE(out.find("Режим обработки для \"my dir\\a b.txt\" :\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("\nКод возврата = 100"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nКод возврата = 1111"), std::string::npos) << out;
 }
 
 #else
@@ -91,10 +92,10 @@ TEST_F(ConsoleProcess, ExitStatusesKeepEightBits) {
   console_test::put_required_settings(registry_);
   run = run_tool({});
   EXPECT_EQ(run.code, 11);
-  run = run_tool({"/cp", "my dir\\отчёт.txt"});
-  EXPECT_EQ(run.code, 100);
+  run = run_tool({"/cp", "my dir\\отчёт.txt"});  // the plan, then no main key on A:
+  EXPECT_EQ(run.code, 250);
   EXPECT_NE(run.output.find("Режим обработки для \"my dir\\отчёт.txt\" :\n"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("\nКод возврата = 100"), std::string::npos);
+  EXPECT_NE(run.output.find("\nКод возврата = 1111"), std::string::npos);
 }
 
 #endif

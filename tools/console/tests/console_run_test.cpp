@@ -249,9 +249,10 @@ TEST_F(ConsoleRun, TheWalkMeetsEachMatchOnceInNameOrder) {
   EXPECT_EQ(after_banner(), "Файл \"" + prefix + "*.none\" не найден\nКод возврата = 12");
 }
 
-TEST_F(ConsoleRun, ModesNotBuiltEndBeforeTheContext) {
-  const console::ModeHandlers built = console::built_handlers();
-  EXPECT_EQ(console::run({"/c", "a.txt"}, io_, built), 100);
+TEST_F(ConsoleRun, ModesWithoutAHandlerEndBeforeTheContext) {
+  console::ModeHandlers partial = console::built_handlers();
+  partial.modes.erase('c');
+  EXPECT_EQ(console::run({"/c", "a.txt"}, io_, partial), 100);
   EXPECT_EQ(after_banner(), "Режим /c в этой сборке программы еще не работает\n\nКод возврата = 100");
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "console_modes_fixture.h"
+#include "console_typing.h"
 #include "platform/codepage.h"
 #include "platform/library.h"
 
@@ -28,95 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using console_test::key_set;
-
-struct TerminalRun {
-  int code = -1;        // the exit status, -1 when killed or hung
-  int signal = 0;       // the signal that ended it
-  std::string output;
-  bool put_back = false;  // line input and echo on again afterwards
-};
-
-bool reading_keys(int master) {
-  termios mode{};
-  return tcgetattr(master, &mode) == 0 && (mode.c_lflag & ICANON) == 0;
-}
-
-void drain(int master, std::string& output, int wait_ms) {
-  pollfd ready{master, POLLIN, 0};
-  while (poll(&ready, 1, wait_ms) == 1 && (ready.revents & POLLIN) != 0) {
-    char chunk[4096];
-    const ssize_t got = read(master, chunk, sizeof chunk);
-    if (got <= 0) break;
-    output.append(chunk, static_cast<std::size_t>(got));
-    wait_ms = 0;
-  }
-}
-
-// Runs quillmark with `arguments` on a new terminal. Each key (one write:
-// an escape sequence stays together) is typed once the tool reads keys;
-// with `terminate` the tool gets SIGTERM once it waits for the next key
-// after them.
-TerminalRun run_on_terminal(const std::vector<std::string>& arguments, const std::vector<std::string>& keys,
-                            bool terminate = false) {
-  TerminalRun run;
-  int master = -1, slave = -1;
-  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return run;
-  const std::string program =
-      platform::from_wide(platform::program_directory(), platform::CodePage::utf8) + "quillmark";
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    setsid();
-    close(master);
-    if (ioctl(slave, TIOCSCTTY, 0) != 0) _exit(120);
-    dup2(slave, 0);
-    dup2(slave, 1);
-    dup2(slave, 2);
-    if (slave > 2) close(slave);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  close(slave);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  int status = 0;
-  pid_t done = 0;
-  auto wait_for_reading = [&] {
-    while (!reading_keys(master) && std::chrono::steady_clock::now() < deadline && done == 0) {
-      drain(master, run.output, 2);
-      done = waitpid(child, &status, WNOHANG);
-    }
-  };
-  for (const std::string& key : keys) {
-    wait_for_reading();
-    if (done != 0) break;
-    drain(master, run.output, 5);
-    if (write(master, key.data(), key.size()) != static_cast<ssize_t>(key.size())) break;
-    drain(master, run.output, 60);  // as fast as a quick typist
-  }
-  if (terminate) {
-    wait_for_reading();
-    if (done == 0) kill(child, SIGTERM);
-  }
-  while (done == 0 && (done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
-    drain(master, run.output, 10);
-  if (done == 0) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-  } else {
-    drain(master, run.output, 0);
-    if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
-  }
-  termios mode{};
-  run.put_back = tcgetattr(master, &mode) == 0 && (mode.c_lflag & (ICANON | ECHO)) == (ICANON | ECHO);
-  close(master);
-  // The terminal's line ends.
-  for (std::size_t at; (at = run.output.find("\r\n")) != std::string::npos;) run.output.erase(at, 1);
-  return run;
-}
+using console_test::run_on_terminal;
+using console_test::TerminalRun;
 
 class ConsoleTerminal : public console_test::ModesTest {
  protected:
