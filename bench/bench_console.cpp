@@ -5,7 +5,10 @@
 // `quillmark /p` (a base of 100 keys) against `openssl dgst -verify`. Rates
 // are files per second; the bar is core/openssl of at least 100x signing and
 // 50x checking, which holds only while the tool's per-run work (settings,
-// self-tests, key loading) stays out of its per-file loop.
+// self-tests, key loading) stays out of its per-file loop. `quillmark /c`
+// and `/d` (subscriber 2 of a network to its centre, and the centre
+// reading them) run over the same 1,000 files against one `openssl enc
+// -engine gost -gost89` per file, with the bar of checking.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,6 +38,7 @@ struct ConsoleBench {
   bool ready = false;
   fs::path folder;
   std::string quillmark;
+  std::string sender_settings, centre_settings;  // the machine keys of /c and /d
 };
 
 void write_text(const fs::path& path, const std::string& text) {
@@ -94,21 +99,38 @@ ConsoleBench make_bench() {
     cr_elgkey_close(context, key);
   }
   cr_pkbase_add(base, signer, nullptr, 0);
+  // A network of 10: subscriber 2 writes to its centre, 1.
+  if (cr_gen_netkey_table(context, 3, 10, "C:\\net.tbl", "C:\\net.tkey") != 0) return bench;
+  std::ifstream table_in(at / "c" / "net.tbl", std::ios::binary), key_in(at / "c" / "net.tkey", std::ios::binary);
+  const std::string table((std::istreambuf_iterator<char>(table_in)), {});
+  const std::string table_key((std::istreambuf_iterator<char>(key_in)), {});
+  for (int subscriber : {1, 2}) {
+    const std::string package = "C:\\pkl03000" + std::to_string(subscriber);
+    const std::string installed = "C:\\net" + std::to_string(subscriber) + ".skl";
+    if (cr_gen_enckey(context, 3, subscriber, table.data(), static_cast<int>(table.size()), table_key.data(),
+                      static_cast<int>(table_key.size()), "C:\\p") != 0 ||
+        cr_install_netkey(context, (package + ".key").c_str(), (package + ".nkl").c_str(), installed.c_str()) != 0)
+      return bench;
+  }
   if (cr_pkbase_save(base, "C:\\sign.dat") != 0) return bench;
   cr_pkbase_close(base);
   cr_pkey_close(signer);
   cr_uninit(context);
 
-  write_text(at / "machine.reg",
-             "Windows Registry Editor Version 5.00\n\n"
-             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvane\\Quillmark50]\n"
-             "\"dll_path\"=\"D:\\\\zarn_viz64.dll\"\n\"dev_sys\"=\"a:\\\\sign.key\"\n\"mask\"=\"C:\\\\mask.key\"\n"
-             "\"log_use\"=dword:00000001\n\"log_file\"=\"C:\\\\logfile.txt\"\n\"tm_use\"=dword:00000000\n"
-             "\"use_mask\"=dword:00000001\n\"ask_number\"=dword:00000000\n\"cr_number\"=dword:00000001\n"
-             "\"gk_db3\"=\"a:\\\\gk.db3\"\n\"uz_db3\"=\"a:\\\\uz.db3\"\n\"skey\"=\"C:\\\\skl00001.001\"\n"
-             "\"tm_gkuz\"=dword:00000000\n\"sys_key\"=\"C:\\\\sign.dat\"\n\"sys_key2\"=\"\"\n\"sys_key3\"=\"\"\n"
-             "\"sys_key4\"=\"\"\n\"sys_key5\"=\"\"\n\"check_signdat\"=dword:00000000\n\"all_sign\"=dword:00000000\n"
-             "\"numof_sign\"=dword:00000002\n");
+  std::string settings =
+      "Windows Registry Editor Version 5.00\n\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvane\\Quillmark50]\n"
+      "\"dll_path\"=\"D:\\\\zarn_viz64.dll\"\n\"dev_sys\"=\"a:\\\\sign.key\"\n\"mask\"=\"C:\\\\mask.key\"\n"
+      "\"log_use\"=dword:00000001\n\"log_file\"=\"C:\\\\logfile.txt\"\n\"tm_use\"=dword:00000000\n"
+      "\"use_mask\"=dword:00000001\n\"ask_number\"=dword:00000000\n\"cr_number\"=dword:00000001\n"
+      "\"gk_db3\"=\"a:\\\\gk.db3\"\n\"uz_db3\"=\"a:\\\\uz.db3\"\n"
+      "\"tm_gkuz\"=dword:00000000\n\"sys_key\"=\"C:\\\\sign.dat\"\n\"sys_key2\"=\"\"\n\"sys_key3\"=\"\"\n"
+      "\"sys_key4\"=\"\"\n\"sys_key5\"=\"\"\n\"check_signdat\"=dword:00000000\n\"all_sign\"=dword:00000000\n"
+      "\"numof_sign\"=dword:00000002\n\"cry_ext\"=dword:00000001\n";
+  bench.sender_settings = (at / "machine.reg").string();
+  bench.centre_settings = (at / "centre.reg").string();
+  write_text(bench.sender_settings, settings + "\"skey\"=\"C:\\\\net2.skl\"\n");
+  write_text(bench.centre_settings, settings + "\"skey\"=\"C:\\\\net1.skl\"\n");
 
   std::string content(file_size, '\0');
   for (std::size_t i = 0; i < file_size; ++i) content[i] = static_cast<char>('a' + i % 23);
@@ -189,7 +211,53 @@ void console_openssl(benchmark::State& state, bool sign) {
   per_file(state, openssl_files);
 }
 
+// /c by subscriber 2 (the settings the other runs use), /d by the centre.
+void console_crypt(benchmark::State& state, bool encrypt) {
+  if (!bench().ready) {
+    state.SkipWithError("the bench's key set, settings or engine key could not be made");
+    return;
+  }
+  ::setenv("ZARN_REGISTRY_MACHINE", (encrypt ? bench().sender_settings : bench().centre_settings).c_str(), 1);
+  for (auto _ : state) {
+    if (!run({bench().quillmark, encrypt ? "/c=1" : "/d", encrypt ? "C:\\files\\*.txt" : "C:\\files\\*.CRY"})) {
+      state.SkipWithError("quillmark failed");
+      break;
+    }
+  }
+  ::setenv("ZARN_REGISTRY_MACHINE", bench().sender_settings.c_str(), 1);
+  per_file(state, console_files);
+}
+
+void crypt_openssl(benchmark::State& state, bool encrypt) {
+  if (!bench().ready) {
+    state.SkipWithError("the bench's key set, settings or engine key could not be made");
+    return;
+  }
+  const fs::path files = bench().folder / "c" / "openssl";
+  const std::string key(64, '5'), iv(16, '7');
+  for (auto _ : state) {
+    for (int i = 0; i < openssl_files; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "f%04d.txt", i);
+      const std::string file = (files / name).string(), enciphered = file + ".enc", back = file + ".dec";
+      const bool ok = encrypt ? run({"openssl", "enc", "-engine", "gost", "-gost89", "-K", key, "-iv", iv, "-in", file,
+                                     "-out", enciphered})
+                              : run({"openssl", "enc", "-d", "-engine", "gost", "-gost89", "-K", key, "-iv", iv, "-in",
+                                     enciphered, "-out", back});
+      if (!ok) {
+        state.SkipWithError("openssl failed");
+        return;
+      }
+    }
+  }
+  per_file(state, openssl_files);
+}
+
 void sign_core(benchmark::State& state) { console_core(state, "/s"); }
+void encrypt_core(benchmark::State& state) { console_crypt(state, true); }
+void decrypt_core(benchmark::State& state) { console_crypt(state, false); }
+void encrypt_openssl(benchmark::State& state) { crypt_openssl(state, true); }
+void decrypt_openssl(benchmark::State& state) { crypt_openssl(state, false); }
 void check_core(benchmark::State& state) { console_core(state, "/p"); }
 void sign_openssl(benchmark::State& state) { console_openssl(state, true); }
 void check_openssl(benchmark::State& state) { console_openssl(state, false); }
@@ -200,3 +268,7 @@ BENCHMARK(sign_core)->Name("console_sign:core")->Unit(benchmark::kMillisecond)->
 BENCHMARK(sign_openssl)->Name("console_sign:openssl")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(check_core)->Name("console_check:core")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(check_openssl)->Name("console_check:openssl")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(encrypt_core)->Name("console_encrypt:core")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(encrypt_openssl)->Name("console_encrypt:openssl")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(decrypt_core)->Name("console_decrypt:core")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(decrypt_openssl)->Name("console_decrypt:openssl")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -2,11 +2,14 @@
 # The console tool on a demo key set, with nothing to type: installs what is
 # missing, builds the native preset `linux`, makes a fresh folder with a
 # removable drive A: holding a main key without a password, a signature key
-# under the master key and the generator's "prnd.db3", a public-key base with
-# the key's public key, settings hives of its own and scripted random input,
-# then runs quillmark, printing each command, its output and its exit code:
-# the sample file signed and checked, its signatures counted, the last one
-# deleted, and the operation log; then the file-hash checker Valtrum lists
+# under the master key and the generator's "prnd.db3", the key's public key
+# file, a network of two subscribers with their network keys, settings hives
+# of its own and scripted random input, then runs quillmark, printing each
+# command, its output and its exit code: the public-key base built from the
+# key file and signed (/bs), the sample file signed and checked, its
+# signatures counted, the last one deleted, the sample file encrypted for
+# subscriber 2 and decrypted with subscriber 2's settings and key, and the
+# operation log; then the file-hash checker Valtrum lists
 # the hashes of a folder's files, one file changes, and the list is checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +21,7 @@ cmake --build --preset linux --target quillmark Valtrum zarn_make_demo_keys zarn
 bin=$root/build/linux/bin
 
 demo=$(mktemp -d "${TMPDIR:-/tmp}/zarn-demo.XXXXXX")
-mkdir -p "$demo/a" "$demo/c/Quillmark" "$demo/c/work"
+mkdir -p "$demo/a" "$demo/c/Quillmark" "$demo/c/Keys" "$demo/c/Subscriber2" "$demo/c/work"
 echo "demo folder: $demo"
 
 # Drives: A: removable (the key carrier), C: the working disk, D: the
@@ -34,8 +37,8 @@ export ZARN_RANDOM_SCRIPT="$script"
 echo "=== the key set"
 python3 scripts/make_demo_main_key.py "$demo/a"
 "$bin/zarn_make_demo_keys" 'A:\gk.db3' 'A:\uz.db3' 'A:\prnd.db3' 'C:\Quillmark\mask.key' 'A:\sign.key' \
-  'C:\Quillmark\sign.dat' DEMO0001
-ls -l "$demo/a" "$demo/c/Quillmark"
+  'C:\Keys\DEMO0001.key' DEMO0001 7 'C:\Quillmark\skl00001.001' 'C:\Subscriber2\skl00002.001'
+ls -l "$demo/a" "$demo/c/Quillmark" "$demo/c/Keys" "$demo/c/Subscriber2"
 
 # The installer's settings, in the machine's hive under their old names.
 cat >"$demo/machine.reg" <<'REG'
@@ -63,7 +66,12 @@ Windows Registry Editor Version 5.00
 "check_signdat"=dword:00000000
 "all_sign"=dword:00000000
 "numof_sign"=dword:00000002
+"cry_ext"=dword:00000001
 REG
+# Subscriber 2's settings: its own network key, and what it decrypts goes
+# to its own folder.
+sed -e 's/skl00001.001/skl00002.001/' -e 's/Quillmark\\\\skl/Subscriber2\\\\skl/' "$demo/machine.reg" >"$demo/machine2.reg"
+printf '"decry_use_dir"=dword:00000001\n"decry_dir_ext"="C:\\\\Subscriber2"\n' >>"$demo/machine2.reg"
 
 printf 'Документ для подписи.\n' >"$demo/c/work/sample.txt"
 cd "$demo/c/work"
@@ -78,11 +86,21 @@ run() {
   echo "[exit code $code]"
 }
 run
+run /bs 'C:\Keys\*.key' 'C:\Quillmark\sign.dat'
 run /s /p 'C:\work\sample.txt'
 run /n sample.txt
 run /e=1 sample.txt
 run /n sample.txt
 run /p=15 sample.txt
+run /c=2 sample.txt
+echo "--- subscriber 2 (its settings hive, its network key)"
+ZARN_REGISTRY_MACHINE="$demo/machine2.reg" run /d sample.txt.CRY
+if cmp -s sample.txt "$demo/c/Subscriber2/sample.txt"; then
+  echo "C:\Subscriber2\sample.txt equals C:\work\sample.txt"
+else
+  echo "C:\Subscriber2\sample.txt differs from C:\work\sample.txt"
+  exit 1
+fi
 echo
 echo "=== the operation log (C:\Quillmark\logfile.txt, in 1251)"
 iconv -f CP1251 -t UTF-8 "$demo/c/Quillmark/logfile.txt"
