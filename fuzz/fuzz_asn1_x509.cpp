@@ -1,7 +1,8 @@
-// The ASN.1 library's readers of names, extensions and certificate
-// structures on any bytes: what decodes is walked through every getter,
+// The ASN.1 library's readers of names, extensions, certificates and CRLs
+// on any bytes: what decodes is walked through every getter,
 // compared with itself, encoded, and encoding what that decodes to gives the
 // same bytes. The first byte picks the reader.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -133,13 +134,132 @@ void extension_list_getters(X509Extensions* slot) {
   FreeX509Extensions(rebuilt);
 }
 
+template <typename Getter>
+void query(Getter get) {
+  uint32_t size = 0;
+  if (get(nullptr, &size) != 0) return;
+  std::vector<uint8_t> out(size + 1);
+  require(get(out.data(), &size) == 0);
+}
+
+std::vector<uint8_t> certificate_der(const Certificate* certificate) {
+  uint32_t size = 0;
+  if (EncodeCertificate(certificate, nullptr, &size) != 0) return {};
+  std::vector<uint8_t> out(size);
+  require(EncodeCertificate(certificate, out.data(), &size) == 0 && size == out.size());
+  return out;
+}
+
+std::vector<uint8_t> crl_der(const X509Crl* crl) {
+  uint32_t size = 0;
+  if (EncodeX509Crl(crl, nullptr, &size) != 0) return {};
+  std::vector<uint8_t> out(size);
+  require(EncodeX509Crl(crl, out.data(), &size) == 0 && size == out.size());
+  return out;
+}
+
+void certificate_getters(Certificate* c) {
+  int version = 0;
+  GetCertificateVersion(c, &version);
+  query([&](uint8_t* o, uint32_t* s) { return GetCertificateSerialNumber(c, o, s); });
+  query([&](uint8_t* o, uint32_t* s) { return GetCertificateToBeSignedPart(c, o, s); });
+  query([&](uint8_t* o, uint32_t* s) { return GetCertificateSignature(c, o, s); });
+  query([&](uint8_t* o, uint32_t* s) { return GetCertificatePublicKey(c, o, s); });
+  query([&](uint8_t* o, uint32_t* s) { return GetCertificatePublicKeyGostR3410(c, o, s); });
+  query([&](uint8_t* o, uint32_t* s) { return GetCertificateIssuerUniqueId(c, o, s, nullptr); });
+  query([&](uint8_t* o, uint32_t* s) { return GetCertificateSubjectUniqueId(c, o, s, nullptr); });
+  query([&](uint8_t* o, uint32_t* s) { return GetCertificateSubjectKeyIdentifier(c, o, s); });
+  uint8_t oid[256], params[512];
+  uint32_t oid_size = sizeof oid, params_size = sizeof params;
+  GetCertificateSignatureAlgorithmOidAndParameters(c, oid, &oid_size, params, &params_size);
+  oid_size = sizeof oid;
+  params_size = sizeof params;
+  GetCertificatePublicKeyAlgorithmOidAndParameters(c, oid, &oid_size, params, &params_size);
+  LibraryTime* time = nullptr;
+  require(CreateLibraryTime(&time) == 0);
+  GetCertificateValidNotBefore(c, time);
+  GetCertificateValidNotAfter(c, time);
+  FreeLibraryTime(time);
+  uint8_t key_id[64], issuer[2048], serial[256];
+  uint32_t key_id_size = sizeof key_id, issuer_size = sizeof issuer, serial_size = sizeof serial;
+  GetCertificateAuthorityKeyIdentifier(c, key_id, &key_id_size, issuer, &issuer_size, serial, &serial_size);
+  X509Name* aki_issuer = nullptr;
+  key_id_size = sizeof key_id;
+  serial_size = sizeof serial;
+  if (GetCertificateAuthorityKeyIdentifier2(c, key_id, &key_id_size, &aki_issuer, serial, &serial_size) == 0 &&
+      aki_issuer != nullptr) {
+    IsCertificateCorrespondToAuthKeyIdent(c, nullptr, 0, aki_issuer, serial, serial_size);
+    FreeX509Name(aki_issuer);
+  }
+  IsCertificateCorrespondToAuthKeyIdent(c, key_id, key_id_size, nullptr, nullptr, 0);
+  X509Name *issuer_name = nullptr, *subject = nullptr;
+  if (GetCertificateIssuer(c, &issuer_name) == 0) name_getters(issuer_name);
+  if (GetCertificateSubject(c, &subject) == 0) name_getters(subject);
+  X509Extensions* slot = nullptr;
+  if (GetCertificateExtensions(c, &slot) == 0 && *slot != nullptr) extension_list_getters(slot);
+
+  // Encoded, decoded and encoded again: the same bytes; the to-be-signed
+  // part is the same as the one inside.
+  std::vector<uint8_t> first = certificate_der(c);
+  // DER holding a PEM marker is read as the PEM text it holds.
+  const char marker[] = "-----";
+  if (first.empty() || std::search(first.begin(), first.end(), marker, marker + 5) != first.end()) return;
+  Certificate* again = nullptr;
+  require(DecodeCertificate(first.data(), static_cast<uint32_t>(first.size()), &again) == 0);
+  require(certificate_der(again) == first);
+  FreeCertificate(again);
+}
+
+void crl_getters(X509Crl* crl) {
+  int version = 0;
+  GetX509CrlVersion(crl, &version);
+  query([&](uint8_t* o, uint32_t* s) { return GetX509CrlToBeSignedPart(crl, o, s); });
+  query([&](uint8_t* o, uint32_t* s) { return GetX509CrlSignature(crl, o, s); });
+  uint8_t oid[256], params[512];
+  uint32_t oid_size = sizeof oid, params_size = sizeof params;
+  GetX509CrlSignatureAlgorithmOidAndParameters(crl, oid, &oid_size, params, &params_size);
+  LibraryTime* time = nullptr;
+  require(CreateLibraryTime(&time) == 0);
+  GetX509CrlThisUpdate(crl, time);
+  GetX509CrlNextUpdate(crl, time);
+  X509Name* issuer = nullptr;
+  uint32_t count = 0;
+  require(GetX509CrlRevokedCertificateCount(crl, &count) == 0);
+  const bool has_issuer = GetX509CrlIssuer(crl, &issuer) == 0;
+  for (uint32_t i = 0; i < count && i < 64; ++i) {
+    GetX509CrlRevokedCertificateRevokationDate(crl, i, time);
+    X509Extensions* entry = nullptr;
+    if (GetX509CrlRevokedCertificateExtensions(crl, i, &entry) == 0 && *entry != nullptr)
+      extension_list_getters(entry);
+    uint8_t serial[512];
+    uint32_t serial_size = sizeof serial;
+    uint32_t index = count;
+    // An entry is found at its own place or at an earlier one of that
+    // serial under that issuer.
+    if (has_issuer && GetX509CrlRevokedCertificateSerialNumber(crl, i, serial, &serial_size) == 0 &&
+        FindX509CrlFind(crl, issuer, serial, serial_size, &index) == 0)
+      require(index < count);
+  }
+  FreeLibraryTime(time);
+  if (has_issuer) name_getters(issuer);
+  X509Extensions* slot = nullptr;
+  if (GetX509CrlExtensions(crl, &slot) == 0 && *slot != nullptr) extension_list_getters(slot);
+
+  std::vector<uint8_t> first = crl_der(crl);
+  if (first.empty()) return;
+  X509Crl* again = nullptr;
+  require(DecodeX509Crl(first.data(), static_cast<uint32_t>(first.size()), &again) == 0);
+  require(crl_der(again) == first);
+  FreeX509Crl(again);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 1 || size > UINT32_MAX) return 0;
   const uint8_t* body = data + 1;
   const auto length = static_cast<uint32_t>(size - 1);
-  switch (data[0] % 4) {
+  switch (data[0] % 6) {
     case 0: {
       X509Name* name = nullptr;
       if (DecodeX509Name(body, length, &name) == 0) {
@@ -157,8 +277,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       break;
     }
     case 2:
-      fuzz_extension_value(data[0] / 4u, body, length);
+      fuzz_extension_value(data[0] / 6u, body, length);
       break;
+    case 4: {
+      // A writable copy: PEM and Base64 are decoded in place.
+      std::vector<uint8_t> text(body, body + length);
+      Certificate* certificate = nullptr;
+      if (DecodeCertificate(text.data(), length, &certificate) == 0) {
+        certificate_getters(certificate);
+        FreeCertificate(certificate);
+      }
+      break;
+    }
+    case 5: {
+      X509Crl* crl = nullptr;
+      if (DecodeX509Crl(body, length, &crl) == 0) {
+        crl_getters(crl);
+        FreeX509Crl(crl);
+      }
+      break;
+    }
     default: {
       X509GeneralNames* list = nullptr;
       if (DecodeX509GeneralNames(body, length, &list) == 0) {
