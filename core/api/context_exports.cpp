@@ -189,19 +189,12 @@ CR_EXPORT cr_result cr_init(int mode, const char* gk_path, const char* uz_path, 
     return result;
   }
 
-  cr_handle handle;
-  {
-    platform::LockGuard guard(core::table_lock());
-    handle = core::handle_table().add(made, CR_HANDLE_CONTEXT);
-  }
-  if (handle == 0) {
-    made->release();
+  if (core::register_object(made, CR_HANDLE_CONTEXT, context) != CR_OK) {
     core::last_context().store(0);
     return CR_ERR_NO_MEMORY;
   }
   *flags = flags_of(*made);
-  *context = handle;
-  core::last_context().store(handle);
+  core::last_context().store(*context);
 
   if (result == CR_OK && want_rom_id && (made->touch_memory || made->token)) {
     result = core::tm_read_rom_id(core::carrier_settings_of(*made), reinterpret_cast<std::uint8_t*>(name_or_rom_id), length);
