@@ -2,6 +2,7 @@
 // buffer of exactly that size.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "asn1/asn1_result.h"
 #include "asn1/engine/der_header.h"
@@ -17,10 +18,14 @@ namespace {
 
 constexpr uint64_t kMaxEncoding = UINT32_MAX;
 
-// One walk serves both passes: without a writer it only adds up sizes.
+// One walk serves both passes. The sizing pass records, in walk order, the
+// size of every element whose header must be written before its contents;
+// the writing pass reads them back in the same order instead of sizing each
+// subtree again at every level above it.
 class Encoder {
  public:
-  explicit Encoder(ByteWriter* out) : out_(out) {}
+  // Sizing: out null, sizes filled. Writing: sizes read from the start.
+  Encoder(ByteWriter* out, std::vector<uint64_t>* sizes) : out_(out), sizes_(sizes) {}
 
   // A member: nothing for an absent OPTIONAL one or one equal to its
   // DEFAULT; an EXPLICIT tag around the type's universal encoding.
@@ -38,32 +43,48 @@ class Encoder {
     if (d->tag > 127) return ASN1_ERR_DESCRIPTOR;
     if (!is_explicit(d)) return typed(v, d, d->cls | d->constructed, own_tag(d), size, depth);
     if (d->tag < 0) return ASN1_ERR_DESCRIPTOR;
-    uint64_t inner;
-    int result = typed(v, d, d->constructed, universal_tag(d), &inner, depth, /*count_only=*/true);
+    uint64_t inner = 0;
+    const int result =
+        sized(&inner, [&](uint64_t* n) { return typed(v, d, d->constructed, universal_tag(d), n, depth); },
+              d->cls | ASN1_CONSTRUCTED, own_tag(d), true);
     if (result != ASN1_OK) return result;
-    if (inner > kMaxEncoding) return ASN1_ERR_PARAM;
-    if (out_ != nullptr) {
-      write_header(*out_, d->cls | ASN1_CONSTRUCTED, own_tag(d), static_cast<uint32_t>(inner));
-      result = typed(v, d, d->constructed, universal_tag(d), &inner, depth);
-      if (result != ASN1_OK) return result;
-    }
     *size = header_size(own_tag(d), inner) + inner;
     return ASN1_OK;
   }
 
  private:
-  // The value under one identifier. CHOICE and ANY carry their own.
-  int typed(const void* v, const Asn1TypeDescriptor* d, uint8_t cls_constructed, uint32_t tag, uint64_t* size,
-            int depth, bool count_only = false) {
-    ByteWriter* saved = out_;
-    if (count_only) out_ = nullptr;
-    const int result = typed_walk(v, d, cls_constructed, tag, size, depth);
-    out_ = saved;
-    return result;
+  // Runs `walk`, which sizes or writes what follows one header: in the
+  // sizing pass the size it gives is recorded; in the writing pass the
+  // recorded size is read first and the header (when asked for) written.
+  template <typename Walk>
+  int sized(uint64_t* size, Walk walk, uint8_t cls_constructed = 0, uint32_t tag = 0, bool header = false) {
+    return sized_with(size, walk, [&](uint64_t n) {
+      if (header) write_header(*out_, cls_constructed, tag, static_cast<uint32_t>(n));
+    });
   }
 
-  int typed_walk(const void* v, const Asn1TypeDescriptor* d, uint8_t cls_constructed, uint32_t tag,
-                 uint64_t* size, int depth) {
+  template <typename Walk, typename Before>
+  int sized_with(uint64_t* size, Walk walk, Before before) {
+    if (out_ == nullptr) {
+      const std::size_t slot = sizes_->size();
+      sizes_->push_back(0);
+      const int result = walk(size);
+      if (result != ASN1_OK) return result;
+      if (*size > kMaxEncoding) return ASN1_ERR_PARAM;
+      (*sizes_)[slot] = *size;
+      return ASN1_OK;
+    }
+    if (next_ >= sizes_->size()) return ASN1_ERR_DECODE;  // the tree changed between the passes
+    const uint64_t recorded = (*sizes_)[next_++];
+    before(recorded);
+    const int result = walk(size);
+    if (result != ASN1_OK) return result;
+    return *size == recorded ? ASN1_OK : ASN1_ERR_DECODE;
+  }
+
+  // The value under one identifier. CHOICE and ANY carry their own.
+  int typed(const void* v, const Asn1TypeDescriptor* d, uint8_t cls_constructed, uint32_t tag, uint64_t* size,
+            int depth) {
     if (d->kind == ASN1_KIND_CHOICE) {
       const auto* choice = static_cast<const Asn1ChoiceValue*>(v);
       if (choice->index >= d->memberCount || d->members == nullptr || d->members[choice->index] == nullptr)
@@ -78,31 +99,29 @@ class Encoder {
       *size = any->length;
       return ASN1_OK;
     }
-    uint64_t content;
-    int result = contents(v, d, &content, depth, /*write=*/false);
-    if (result != ASN1_OK) return result;
-    if (content > kMaxEncoding) return ASN1_ERR_PARAM;
-    if (out_ != nullptr) {
-      write_header(*out_, cls_constructed, tag, static_cast<uint32_t>(content));
-      result = contents(v, d, &content, depth, /*write=*/true);
-      if (result != ASN1_OK) return result;
+    uint64_t content = 0;
+    int result;
+    if (is_record_kind(d->kind) || is_list_kind(d->kind)) {
+      result = sized(&content, [&](uint64_t* n) { return contents(v, d, n, depth); }, cls_constructed, tag, true);
+    } else {
+      // A primitive's length is at hand: nothing to record.
+      if (d->kind == ASN1_KIND_BIT_STRING)
+        content = uint64_t{static_cast<const Asn1BitStringValue*>(v)->length} + 1;
+      else if (is_primitive_kind(d->kind))
+        content = static_cast<const Asn1ScalarValue*>(v)->length;
+      if (out_ != nullptr) write_header(*out_, cls_constructed, tag, static_cast<uint32_t>(content));
+      result = contents(v, d, &content, depth);
     }
+    if (result != ASN1_OK) return result;
     *size = header_size(tag, content) + content;
     return ASN1_OK;
   }
 
-  int contents(const void* v, const Asn1TypeDescriptor* d, uint64_t* size, int depth, bool write) {
-    ByteWriter* saved = out_;
-    if (!write) out_ = nullptr;
-    const int result = contents_walk(v, d, size, depth);
-    out_ = saved;
-    return result;
-  }
-
-  int contents_walk(const void* v, const Asn1TypeDescriptor* d, uint64_t* size, int depth) {
+  int contents(const void* v, const Asn1TypeDescriptor* d, uint64_t* size, int depth) {
     *size = 0;
     if (d->kind == ASN1_KIND_SEQUENCE) {
-      int result = check_record_descriptor(d);
+      // The sizing pass has checked the descriptor.
+      int result = out_ == nullptr ? check_record_descriptor(d) : ASN1_OK;
       if (result != ASN1_OK) return result;
       const auto* record = static_cast<void* const*>(v);
       for (uint32_t i = 0; i < d->memberCount; ++i) {
@@ -114,10 +133,10 @@ class Encoder {
       return ASN1_OK;
     }
     if (is_list_kind(d->kind)) {
-      int result = check_list_descriptor(d);
+      int result = out_ == nullptr ? check_list_descriptor(d) : ASN1_OK;
       if (result != ASN1_OK) return result;
       const auto* list = static_cast<const Asn1List*>(v);
-      if (d->kind == ASN1_KIND_SET_OF && out_ != nullptr) return sorted_set(list, d->members[0], size, depth);
+      if (d->kind == ASN1_KIND_SET_OF && list->count > 1) return sorted_set(list, d->members[0], size, depth);
       for (uint32_t i = 0; i < list->count; ++i) {
         uint64_t part;
         result = member(list->items[i], d->members[0], &part, depth + 1);
@@ -144,39 +163,46 @@ class Encoder {
     return ASN1_ERR_KIND;  // SET included: no table encodes one
   }
 
-  // SET OF: each element encoded on its own, written in ascending byte order
-  // (a prefix before what it starts).
+  // SET OF with more than one element: each element encoded on its own (its
+  // size recorded like a header's), written in ascending byte order (a
+  // prefix before what it starts).
   int sorted_set(const Asn1List* list, const Asn1TypeDescriptor* element, uint64_t* size, int depth) {
-    std::vector<std::vector<uint8_t>> encodings(list->count);
+    std::vector<std::vector<uint8_t>> encodings(out_ != nullptr ? list->count : 0);
     ByteWriter* saved = out_;
     for (uint32_t i = 0; i < list->count; ++i) {
-      uint64_t part;
-      out_ = nullptr;
-      int result = member(list->items[i], element, &part, depth + 1);
-      if (result == ASN1_OK && part > kMaxEncoding) result = ASN1_ERR_PARAM;
-      if (result != ASN1_OK) {
-        out_ = saved;
-        return result;
-      }
-      encodings[i].resize(static_cast<std::size_t>(part));
-      ByteWriter writer(encodings[i].data(), encodings[i].size());
-      out_ = &writer;
-      result = member(list->items[i], element, &part, depth + 1);
-      out_ = saved;
+      uint64_t part = 0;
+      ByteWriter writer(nullptr, 0);
+      const int result = sized_with(
+          &part,
+          [&](uint64_t* n) {
+            if (saved != nullptr) out_ = &writer;
+            const int walked = member(list->items[i], element, n, depth + 1);
+            out_ = saved;
+            return walked;
+          },
+          [&](uint64_t n) {
+            encodings[i].resize(static_cast<std::size_t>(n));
+            writer = ByteWriter(encodings[i].data(), encodings[i].size());
+          });
       if (result != ASN1_OK) return result;
       *size += part;
     }
+    if (out_ == nullptr) return ASN1_OK;
     std::sort(encodings.begin(), encodings.end());
     for (const std::vector<uint8_t>& encoding : encodings) out_->put_bytes(encoding.data(), encoding.size());
     return ASN1_OK;
   }
 
   ByteWriter* out_;
+  std::vector<uint64_t>* sizes_;
+  std::size_t next_ = 0;
 };
 
-int encoded_size(const void* value, const Asn1TypeDescriptor* d, uint32_t* length) {
+// The sizing pass: the whole length and the recorded sizes.
+int encoded_size(const void* value, const Asn1TypeDescriptor* d, uint32_t* length, std::vector<uint64_t>* sizes) {
   uint64_t size;
-  Encoder sizer(nullptr);
+  sizes->reserve(256);  // a certificate's elements without growing
+  Encoder sizer(nullptr, sizes);
   const int result = sizer.member(value, d, &size, 0);
   if (result != ASN1_OK) return result;
   if (size > kMaxEncoding) return ASN1_ERR_PARAM;
@@ -184,9 +210,10 @@ int encoded_size(const void* value, const Asn1TypeDescriptor* d, uint32_t* lengt
   return ASN1_OK;
 }
 
-int write_encoding(const void* value, const Asn1TypeDescriptor* d, uint8_t* out, uint32_t length) {
+int write_encoding(const void* value, const Asn1TypeDescriptor* d, uint8_t* out, uint32_t length,
+                   std::vector<uint64_t>* sizes) {
   ByteWriter writer(out, length);
-  Encoder encoder(&writer);
+  Encoder encoder(&writer, sizes);
   uint64_t size;
   const int result = encoder.member(value, d, &size, 0);
   if (result != ASN1_OK) return result;
@@ -200,13 +227,14 @@ int write_encoding(const void* value, const Asn1TypeDescriptor* d, uint8_t* out,
 int encode_value(const void* value, const Asn1TypeDescriptor* d, uint8_t** out, uint32_t* length) {
   if (value == nullptr || d == nullptr || length == nullptr) return ASN1_ERR_PARAM;
   uint32_t size;
-  int result = encoded_size(value, d, &size);
+  std::vector<uint64_t> sizes;
+  int result = encoded_size(value, d, &size, &sizes);
   if (result != ASN1_OK) return result;
   *length = size;
   if (out == nullptr) return ASN1_OK;
   auto* buffer = static_cast<uint8_t*>(allocate_node(size));
   if (buffer == nullptr) return ASN1_ERR_NO_MEMORY;
-  result = write_encoding(value, d, buffer, size);
+  result = write_encoding(value, d, buffer, size, &sizes);
   if (result != ASN1_OK) {
     free_node(buffer);
     return result;
@@ -218,21 +246,23 @@ int encode_value(const void* value, const Asn1TypeDescriptor* d, uint8_t** out, 
 int encode_to_vector(const void* value, const Asn1TypeDescriptor* d, std::vector<uint8_t>* out) {
   if (value == nullptr || d == nullptr) return ASN1_ERR_PARAM;
   uint32_t size;
-  int result = encoded_size(value, d, &size);
+  std::vector<uint64_t> sizes;
+  int result = encoded_size(value, d, &size, &sizes);
   if (result != ASN1_OK) return result;
   out->resize(size);
-  return write_encoding(value, d, out->data(), size);
+  return write_encoding(value, d, out->data(), size, &sizes);
 }
 
 int encode_size_query(const void* value, const Asn1TypeDescriptor* d, uint8_t* out, uint32_t* size) {
   if (value == nullptr || d == nullptr || size == nullptr) return ASN1_ERR_PARAM;
   uint32_t needed;
-  int result = encoded_size(value, d, &needed);
+  std::vector<uint64_t> sizes;
+  int result = encoded_size(value, d, &needed, &sizes);
   if (result != ASN1_OK) return result;
   bool write;
   result = size_query_check(needed, out, size, &write);
   if (!write) return result;
-  return write_encoding(value, d, out, needed);
+  return write_encoding(value, d, out, needed, &sizes);
 }
 
 }  // namespace asn1
