@@ -61,6 +61,13 @@ bool hard_link(const std::wstring& existing, const std::wstring& name) {
 
 bool delete_file(const std::wstring& path) { return DeleteFileW(path.c_str()) != 0; }
 
+bool make_private_folder(const std::wstring& path) {
+  CreateDirectoryW(path.c_str(), nullptr);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
 bool clear_read_only(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
@@ -164,6 +171,14 @@ bool hard_link(const std::wstring& existing, const std::wstring& name) {
 }
 
 bool delete_file(const std::wstring& path) { return unlink(native(path).c_str()) == 0; }
+
+bool make_private_folder(const std::wstring& path) {
+  const std::string folder = native(path);
+  mkdir(folder.c_str(), 0700);
+  struct stat info;
+  return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+         (info.st_mode & 077) == 0;
+}
 
 bool clear_read_only(const std::wstring& path) {
   struct stat info;

@@ -31,6 +31,12 @@ bool hard_link(const std::wstring& existing, const std::wstring& name);
 
 bool delete_file(const std::wstring& path);
 
+// Makes sure that `path` is a folder of this user's alone: created when
+// missing (owner-only on Linux; on Windows it takes the parent's rights,
+// which for the user's temporary folder are the user's), refused when it is
+// a link or, on Linux, another user's or open to others.
+bool make_private_folder(const std::wstring& path);
+
 // Makes a read-only file writable (on Linux: gives its owner the write
 // permission); false when the file cannot be examined or changed.
 bool clear_read_only(const std::wstring& path);

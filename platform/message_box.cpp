@@ -36,7 +36,11 @@ const char* icon_name(MessageIcon icon) {
   return "none";
 }
 
-int first_button(const MessageBoxCall& call) { return call.buttons == MessageButtons::yes_no ? answer_yes : answer_ok; }
+bool has_yes(const MessageBoxCall& call) {
+  return call.buttons == MessageButtons::yes_no || call.buttons == MessageButtons::yes_no_cancel;
+}
+
+int first_button(const MessageBoxCall& call) { return has_yes(call) ? answer_yes : answer_ok; }
 
 // The scripted mode; false when it is not in force.
 bool scripted_box(const MessageBoxCall& call, int& answer) {
@@ -50,12 +54,16 @@ bool scripted_box(const MessageBoxCall& call, int& answer) {
     std::fclose(log);
   }
   answer = first_button(call);
-  if (call.buttons == MessageButtons::yes_no) {
+  if (has_yes(call)) {
     static Lock turn_lock;
     static std::size_t turn = 0;
     LockGuard guard(turn_lock);
     const std::wstring answers = environment("ZARN_MESSAGE_BOX_ANSWERS");
-    if (turn < answers.size()) answer = answers[turn] == L'n' || answers[turn] == L'N' ? answer_no : answer_yes;
+    if (turn < answers.size()) {
+      const wchar_t letter = answers[turn];
+      answer = letter == L'n' || letter == L'N' ? answer_no : answer_yes;
+      if ((letter == L'c' || letter == L'C') && call.buttons == MessageButtons::yes_no_cancel) answer = answer_cancel;
+    }
     ++turn;
   }
   return true;
@@ -65,6 +73,7 @@ bool scripted_box(const MessageBoxCall& call, int& answer) {
 UINT style_of(const MessageBoxCall& call) {
   UINT style = call.buttons == MessageButtons::ok_cancel ? MB_OKCANCEL
                : call.buttons == MessageButtons::yes_no  ? MB_YESNO
+               : call.buttons == MessageButtons::yes_no_cancel ? MB_YESNOCANCEL
                                                          : MB_OK;
   switch (call.icon) {
     case MessageIcon::error: style |= MB_ICONERROR; break;

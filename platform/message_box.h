@@ -11,7 +11,7 @@ namespace platform {
 using WindowHandle = void*;
 
 enum class MessageIcon { none, error, warning, information, question };
-enum class MessageButtons { ok, ok_cancel, yes_no };
+enum class MessageButtons { ok, ok_cancel, yes_no, yes_no_cancel };
 
 // The button a box was closed with (the Windows IDOK... values).
 enum MessageAnswer : int { answer_ok = 1, answer_cancel = 2, answer_yes = 6, answer_no = 7 };
@@ -36,8 +36,9 @@ int message_box(const MessageBoxCall& call);
 // appended to it as one UTF-8 line, "caption<TAB>icon<TAB>text" with the
 // text's line ends written as "\\n" (icon: none, error, warning,
 // information, question), and nothing is shown. Boxes with Yes and No take
-// their answers in turn from the letters of ZARN_MESSAGE_BOX_ANSWERS ('y' or
-// 'n'); every other box, and one past the letters, gets its first button.
+// their answers in turn from the letters of ZARN_MESSAGE_BOX_ANSWERS ('y',
+// 'n', or 'c' for Cancel where the box has it); every other box, and one
+// past the letters, gets its first button.
 // Installs a hook (an empty one removes it); returns the previous one.
 MessageBoxHook set_message_box_hook(MessageBoxHook hook);
 

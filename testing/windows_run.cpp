@@ -1,34 +1,17 @@
 #include "testing/windows_run.h"
 
+#include "platform/launcher.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
 
 namespace testing_support {
 
-std::wstring quote_argument(const std::wstring& argument) {
-  if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) return argument;
-  std::wstring quoted = L"\"";
-  std::size_t backslashes = 0;
-  for (wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    // Backslashes double only before a quote, which is then escaped.
-    quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    quoted.push_back(c);
-  }
-  quoted.append(backslashes * 2, L'\\');  // before the closing quote
-  quoted.push_back(L'"');
-  return quoted;
-}
+std::wstring quote_argument(const std::wstring& argument) { return platform::quote_argument(argument); }
 
 std::wstring command_line_of(const std::wstring& program, const std::vector<std::wstring>& arguments) {
-  std::wstring line = program.find_first_of(L" \t") == std::wstring::npos ? program : L"\"" + program + L"\"";
-  for (const std::wstring& argument : arguments) line += L" " + quote_argument(argument);
-  return line;
+  return platform::command_line_of(program, arguments);
 }
 
 #ifdef _WIN32
