@@ -52,15 +52,15 @@ std::wstring CChainCertif::file_text(void* node) const {
 }
 
 std::wstring CChainCertif::entry_text(void* node, int number) const {
-  char buffer[entry_buffer_size];
-  const std::string count = platform::wide_to_ansi(L"Сертификат " + std::to_wstring(number));
-  std::snprintf(buffer, sizeof buffer, "%s", count.c_str());
+  // The host writes the certificate's description over the count text;
+  // when it writes nothing the count stays.
+  char buffer[entry_buffer_size] = {};
   if (chain_.GetNodeCommonName) {
     int size = sizeof buffer;
     chain_.GetNodeCommonName(buffer, &size, node);
     buffer[sizeof buffer - 1] = '\0';
   }
-  std::wstring text = from_ansi(buffer);
+  std::wstring text = buffer[0] ? from_ansi(buffer) : L"Сертификат " + std::to_wstring(number);
   const int status = chain_.GetNodeStatus ? chain_.GetNodeStatus(node) : -1;
   if (status == 0) {
     text += L" - проверен";
