@@ -9,6 +9,7 @@ packages=(
   googletest libbenchmark-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine64 xvfb
+  imagemagick x11-utils
   openssl libssl-dev libengine-gost-openssl libbotan-2-dev zlib1g-dev
   libpcsclite-dev pcscd vsmartcard-vpcd
   valgrind

@@ -1,0 +1,153 @@
+#include "winui/controls.h"
+
+#include <cwchar>
+
+#include "winui/module.h"
+
+namespace winui {
+
+std::wstring Control::text() const { return window_text(window_); }
+
+std::optional<int> Edit::integer() const {
+  const std::wstring value = text();
+  if (value.empty() || value.size() > 10) return std::nullopt;
+  wchar_t* end = nullptr;
+  const long long number = std::wcstoll(value.c_str(), &end, 10);
+  if (*end != L'\0' || number < INT32_MIN || number > INT32_MAX) return std::nullopt;
+  return static_cast<int>(number);
+}
+
+int RadioGroup::selected() const {
+  for (int id = first_; id <= last_; ++id)
+    if (IsDlgButtonChecked(dialog_, id) == BST_CHECKED) return id - first_;
+  return -1;
+}
+
+namespace {
+
+bool is_combo_window(HWND window) {
+  wchar_t name[32] = {};
+  GetClassNameW(window, name, 32);
+  return _wcsicmp(name, L"ComboBox") == 0;
+}
+
+}  // namespace
+
+ItemList::ItemList(HWND dialog, int id) : ItemList(GetDlgItem(dialog, id)) {}
+
+ItemList::ItemList(HWND window) : Control(window), combo_(is_combo_window(window)) {}
+
+int ItemList::add(const std::wstring& text) const {
+  return static_cast<int>(send(combo_ ? CB_ADDSTRING : LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
+}
+
+int ItemList::count() const { return static_cast<int>(send(combo_ ? CB_GETCOUNT : LB_GETCOUNT)); }
+
+std::wstring ItemList::item(int index) const {
+  const LRESULT length = send(combo_ ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, index);
+  if (length < 0) return std::wstring();
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const LRESULT got = send(combo_ ? CB_GETLBTEXT : LB_GETTEXT, index, reinterpret_cast<LPARAM>(&text[0]));
+  text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  return text;
+}
+
+int ItemList::selection() const {
+  const LRESULT selected = send(combo_ ? CB_GETCURSEL : LB_GETCURSEL);
+  return selected < 0 ? -1 : static_cast<int>(selected);
+}
+
+void ListView::add_column(const std::wstring& title, int width) const {
+  const int count = Header_GetItemCount(ListView_GetHeader(window_));
+  LVCOLUMNW column{};
+  column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+  column.pszText = const_cast<wchar_t*>(title.c_str());
+  column.cx = width;
+  column.iSubItem = count;
+  send(LVM_INSERTCOLUMNW, count, reinterpret_cast<LPARAM>(&column));
+}
+
+int ListView::add_row(const std::vector<std::wstring>& cells, bool at_top, LPARAM data) const {
+  LVITEMW item{};
+  item.mask = LVIF_TEXT | LVIF_PARAM;
+  item.iItem = at_top ? 0 : row_count();
+  item.pszText = const_cast<wchar_t*>(cells.empty() ? L"" : cells[0].c_str());
+  item.lParam = data;
+  const int row = static_cast<int>(send(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+  for (std::size_t column = 1; row >= 0 && column < cells.size(); ++column)
+    set_cell(row, static_cast<int>(column), cells[column]);
+  return row;
+}
+
+void ListView::set_cell(int row, int column, const std::wstring& text) const {
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = const_cast<wchar_t*>(text.c_str());
+  send(LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+}
+
+std::wstring ListView::cell(int row, int column) const {
+  std::wstring text(1024, L'\0');
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = &text[0];
+  item.cchTextMax = static_cast<int>(text.size());
+  const LRESULT got = send(LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+  text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  return text;
+}
+
+void ListView::select(int row) const {
+  LVITEMW item{};
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  send(LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+}
+
+LPARAM ListView::row_data(int row) const {
+  LVITEMW item{};
+  item.mask = LVIF_PARAM;
+  item.iItem = row;
+  send(LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  return item.lParam;
+}
+
+namespace {
+
+struct SortOrder {
+  const ListView* list;
+  int column;
+  bool ascending;
+};
+
+int CALLBACK compare_rows(LPARAM first, LPARAM second, LPARAM order_address) {
+  const SortOrder& order = *reinterpret_cast<SortOrder*>(order_address);
+  const int by_text = CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE,
+                                     order.list->cell(static_cast<int>(first), order.column).c_str(), -1,
+                                     order.list->cell(static_cast<int>(second), order.column).c_str(), -1) -
+                      CSTR_EQUAL;
+  return order.ascending ? by_text : -by_text;
+}
+
+}  // namespace
+
+void ListView::sort_by_column(int column, bool ascending) const {
+  SortOrder order{this, column, ascending};
+  // LVM_SORTITEMSEX hands the rows' indices, so cells can be read.
+  send(LVM_SORTITEMSEX, reinterpret_cast<WPARAM>(&order), reinterpret_cast<LPARAM>(&compare_rows));
+}
+
+LRESULT custom_draw_row(NMHDR* header, COLORREF (*colour_of)(LPARAM row_data)) {
+  auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(header);
+  switch (draw->nmcd.dwDrawStage) {
+    case CDDS_PREPAINT:
+      return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT:
+      draw->clrText = colour_of(draw->nmcd.lItemlParam);
+      return CDRF_NEWFONT;
+    default:
+      return CDRF_DODEFAULT;
+  }
+}
+
+}  // namespace winui
