@@ -10,7 +10,9 @@
 # signatures counted, the last one deleted, the sample file encrypted for
 # subscriber 2 and decrypted with subscriber 2's settings and key, and the
 # operation log; then the file-hash checker Valtrum lists
-# the hashes of a folder's files, one file changes, and the list is checked.
+# the hashes of a folder's files, one file changes, and the list is checked;
+# last, the shared dialogs are shown one after another under wine64 on a
+# display of their own, and what each shows is printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -127,3 +129,24 @@ iconv -f CP1251 -t UTF-8 hash.lst
 echo "--- second.txt changes"
 printf 'Второй файл, изменённый.\n' >second.txt
 check /t:hash.lst
+
+echo
+echo "=== the shared dialogs under wine64 (on a display of their own)"
+cd "$root"
+cmake --preset win64 >/dev/null
+cmake --build --preset win64 --target shared_dialogs_demo >/dev/null
+export WINEPREFIX="$root/build/win64/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+display=:$((300 + RANDOM % 100))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY="$display"
+/usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+/usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1
+bash scripts/wine-drive-a.sh
+set +e
+/usr/lib/wine/wine64 build/win64/bin/shared_dialogs_demo.exe </dev/null 2>/dev/null
+code=$?
+set -e
+echo "[exit code $code]"
+/usr/lib/wine/wineserver -k </dev/null >/dev/null 2>&1
+kill "$xvfb_pid" 2>/dev/null
