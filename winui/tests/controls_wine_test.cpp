@@ -340,6 +340,37 @@ TEST(WinuiDialogs, TheProgressDialogsCancelStaysLiveWhileAWorkerRuns) {
   CloseHandle(release);
 }
 
+TEST(WinuiDialogs, TheFilePickerGivesTheChosenFileAndTheFolderPickerNothingOnCancel) {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const std::wstring chosen = self;
+  DialogDriver file_driver([&] {
+    HWND picker = winui_test::wait_for_dialog();
+    if (!picker) return false;
+    // The file name box of the Explorer-style dialog (cmb13), else the old edt1.
+    HWND name = GetDlgItem(picker, 0x47c) ? GetDlgItem(picker, 0x47c) : GetDlgItem(picker, 0x480);
+    if (!name) return false;
+    SetWindowTextW(name, chosen.c_str());
+    winui_test::screenshot(picker, "winui-file-picker");
+    winui_test::post_click(picker, IDOK);
+    return true;
+  });
+  const std::optional<std::wstring> file = pick_open_file(nullptr, L"Программы|*.exe|Все файлы|*.*");
+  EXPECT_TRUE(file_driver.finish());
+  ASSERT_TRUE(file.has_value());
+  EXPECT_EQ(_wcsicmp(file->c_str(), chosen.c_str()), 0) << winui::utf8(*file);
+
+  DialogDriver folder_driver([&] {
+    HWND picker = winui_test::wait_for_dialog();
+    if (!picker) return false;
+    winui_test::screenshot(picker, "winui-folder-picker");
+    winui_test::post_click(picker, IDCANCEL);
+    return true;
+  });
+  EXPECT_EQ(pick_folder(nullptr, L"Папка для ключей"), std::nullopt);
+  EXPECT_TRUE(folder_driver.finish());
+}
+
 TEST(WinuiDialogs, DialogsComeFromTheModuleThatHoldsThem) {
   EXPECT_EQ(current_module(), GetModuleHandleW(nullptr));
   EXPECT_NE(load_icon(TEST_ICON), nullptr);
