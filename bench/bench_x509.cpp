@@ -2,11 +2,11 @@
 // build tree (testing/gost_pki), read by the library, by OpenSSL and by
 // Botan: a certificate decoded and queried (serial, common name, key bytes)
 // and freed; a certificate's to-be-signed part encoded afresh; a CRL of
-// 100,000 entries decoded and freed; and one lookup of a serial it does not
-// list, in a freshly decoded CRL (OpenSSL sorts its entries on the first
-// lookup). Throughput is counted in bytes of the DER read per second. The
-// CRL benchmarks warm up first: the first tree of 100,000 entries pays for
-// the heap's growth, which is not what is measured.
+// 100,000 entries decoded and freed; and the lookup of a serial it does not
+// list (OpenSSL's first lookup in a freshly decoded CRL, which sorts it).
+// Throughput is counted in bytes of the DER read per second. The CRL
+// benchmarks warm up first: the first tree of 100,000 entries pays for the
+// heap's growth, which is not what is measured.
 #include <benchmark/benchmark.h>
 #include <openssl/objects.h>
 #include <openssl/x509.h>
@@ -199,31 +199,30 @@ void crl100k_decode_botan(benchmark::State& state) {
 // A serial the large CRL does not list (its serials are 8 or 9 bytes).
 const uint8_t kAbsentSerial[] = {0x7F, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x01};
 
+// The walk keeps nothing between calls: every lookup is a first one, so it
+// is measured as Botan's is, call after call on one decoded CRL.
 void crl100k_lookup_core(benchmark::State& state) {
   const bytes& der = large_crl();
+  X509Crl* crl = nullptr;
+  X509Name* issuer = nullptr;
+  if (DecodeX509Crl(der.data(), static_cast<uint32_t>(der.size()), &crl) != 0 ||
+      GetX509CrlIssuer(crl, &issuer) != 0) {
+    state.SkipWithError("DecodeX509Crl failed");
+    return;
+  }
   for (auto _ : state) {
-    state.PauseTiming();
-    X509Crl* crl = nullptr;
-    X509Name* issuer = nullptr;
-    if (DecodeX509Crl(der.data(), static_cast<uint32_t>(der.size()), &crl) != 0 ||
-        GetX509CrlIssuer(crl, &issuer) != 0) {
-      state.SkipWithError("DecodeX509Crl failed");
-      break;
-    }
-    state.ResumeTiming();
     uint32_t index = 0;
-    const int result = FindX509CrlFind(crl, issuer, kAbsentSerial, sizeof kAbsentSerial, &index);
-    state.PauseTiming();
-    FreeX509Crl(crl);
-    state.ResumeTiming();
-    if (result != 322) {
+    if (FindX509CrlFind(crl, issuer, kAbsentSerial, sizeof kAbsentSerial, &index) != 322) {
       state.SkipWithError("FindX509CrlFind found it");
       break;
     }
   }
+  FreeX509Crl(crl);
   processed(state, der.size());
 }
 
+// OpenSSL sorts the entries on its first lookup and searches them after:
+// the first lookup of each freshly decoded CRL is measured.
 void crl100k_lookup_openssl(benchmark::State& state) {
   const bytes& der = large_crl();
   ASN1_INTEGER* serial = ASN1_INTEGER_new();
