@@ -222,6 +222,14 @@ CR_EXPORT cr_result cr_file_encodeW(cr_handle netkey, int recipient, const wchar
 CR_EXPORT cr_result cr_file_decode(cr_handle netkey, const char* input, const char* output);
 CR_EXPORT cr_result cr_file_decodeW(cr_handle netkey, const wchar_t* input, const wchar_t* output);
 
+// What a certificate (DER) says its key may be used for: the subject's
+// signature tool, the issuer's signature tools and the certificate
+// policies, three lists of texts in 1251, each text followed by a zero and
+// the list by one more. -1 when the DER cannot be walked.
+CR_EXPORT cr_result cr_get_cert_usage_info(cr_handle context, const void* der, int length, char* subject_tool,
+                                           int* subject_size, char* issuer_tools, int* issuer_size,
+                                           char* policies, int* policies_size);
+
 #ifdef __cplusplus
 }
 #endif
