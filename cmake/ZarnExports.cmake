@@ -6,7 +6,8 @@
 #  - both: <target>_export_rows.inc, every row of the table for the export test.
 #
 # Table lines: "<ordinal> <name> [flags]", flags "pending" (not built, not
-# exported) and "x86" (exported by the 32-bit build only); '#' starts a comment.
+# exported), "x86" (exported by the 32-bit build only) and "x64" (by the 64-bit
+# builds only); '#' starts a comment.
 
 function(zarn_read_export_table table out_rows)
   file(STRINGS ${table} lines)
@@ -28,6 +29,9 @@ function(zarn_read_export_table table out_rows)
         set(exported 0)
       endif()
       if("x86" IN_LIST flags AND NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
+        set(exported 0)
+      endif()
+      if("x64" IN_LIST flags AND NOT CMAKE_SIZEOF_VOID_P EQUAL 8)
         set(exported 0)
       endif()
     endif()

@@ -17,7 +17,7 @@ def table_rows(path, bits):
         if not line:
             continue
         ordinal, name, flags = int(line[0]), line[1], line[2:]
-        if "pending" in flags or ("x86" in flags and bits != 32):
+        if "pending" in flags or ("x86" in flags and bits != 32) or ("x64" in flags and bits != 64):
             continue
         rows[name] = ordinal
     return rows

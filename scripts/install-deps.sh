@@ -13,6 +13,7 @@ packages=(
   openssl libssl-dev libengine-gost-openssl libbotan-2-dev zlib1g-dev
   libpcsclite-dev pcscd vsmartcard-vpcd
   valgrind
+  openjdk-17-jdk-headless
 )
 
 missing=()

@@ -1,9 +1,12 @@
 // Every row of a library's export table: an exported function is reachable
 // by name and by ordinal and both lead to the same code; a row not yet
-// built, or one for the other build, is not exported at all. Built once per
+// built, or one for the other build, is not exported at all (its name may
+// still be, at the ordinal of this build's row). Built once per
 // library by zarn_add_export_test, which defines EXPORT_SUITE,
 // EXPORT_DLL_NAME, EXPORT_ROWS, EXPORT_ROW_COUNT and EXPORT_MIN_EXPORTED.
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "platform/library.h"
 
@@ -19,6 +22,12 @@ const ExportRow export_rows[] = {
 #include EXPORT_ROWS
 };
 
+bool exported_by_another_row(const ExportRow& row) {
+  for (const ExportRow& other : export_rows)
+    if (&other != &row && other.exported && std::strcmp(other.name, row.name) == 0) return true;
+  return false;
+}
+
 TEST(EXPORT_SUITE, EveryRowIsReachableByNameAndOrdinal) {
   platform::LibraryHandle library = platform::load_library(EXPORT_DLL_NAME);
   ASSERT_NE(library, nullptr) << "the library did not load";
@@ -32,7 +41,9 @@ TEST(EXPORT_SUITE, EveryRowIsReachableByNameAndOrdinal) {
       EXPECT_NE(by_name, nullptr);
       EXPECT_EQ(by_name, by_ordinal);
     } else {
-      EXPECT_EQ(by_name, nullptr);
+      if (!exported_by_another_row(row)) {
+        EXPECT_EQ(by_name, nullptr);
+      }
       EXPECT_EQ(by_ordinal, nullptr);
     }
   }
@@ -41,12 +52,15 @@ TEST(EXPORT_SUITE, EveryRowIsReachableByNameAndOrdinal) {
   platform::free_library(library);
 }
 
+// Ordinals are unique over the whole table; a name has one row in each build.
 TEST(EXPORT_SUITE, OrdinalsAndNamesAreUnique) {
   for (const ExportRow& a : export_rows)
     for (const ExportRow& b : export_rows)
       if (&a != &b) {
         EXPECT_NE(a.ordinal, b.ordinal) << a.name << " " << b.name;
-        EXPECT_STRNE(a.name, b.name);
+        if (a.exported && b.exported) {
+          EXPECT_STRNE(a.name, b.name);
+        }
       }
 }
 
