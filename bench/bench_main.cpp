@@ -1,6 +1,8 @@
 // Runs the benchmarks, then prints for every operation the throughput of the
 // core against each other implementation, e.g.
 //   gost3411_1MiB: core/botan = 2.7x, core/openssl = 3.4x
+// and for the Java binding the share of the core's speed it keeps, e.g.
+//   java_hash_calc_1MiB: java/core = 0.99x
 // Benchmarks are named <operation>:<implementation>.
 #include <benchmark/benchmark.h>
 
@@ -50,6 +52,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
         char part[64];
         std::snprintf(part, sizeof part, "%score/%s = %.1fx", line.empty() ? "" : ", ", other,
                       core->second.rate / it->second.rate);
+        line += part;
+      }
+      // The Java binding is measured the other way round: its share of the core's speed.
+      const auto java = by_implementation.find("java");
+      if (java != by_implementation.end() && java->second.rate > 0) {
+        char part[64];
+        std::snprintf(part, sizeof part, "%sjava/core = %.2fx", line.empty() ? "" : ", ",
+                      java->second.rate / core->second.rate);
         line += part;
       }
       if (line.empty()) continue;
