@@ -585,6 +585,194 @@ ASN1_EXPORT int SetX509CrlAuthorityKeyIdentifier2(X509Crl* crl, const uint8_t* k
                                                   const X509Name* issuer, const uint8_t* serial,
                                                   uint32_t serialLength);
 
+// CMS (RFC 5652). A ContentInfo, SignedData or SignerInfo handle is the
+// decoded record; what its getters hand out (SignerInfos of a SignedData,
+// names, attribute slots) belongs to it. Object identifiers are
+// LengthPrefixedOids; AlgorithmIdentifier accessors work as the
+// certificate's (the identifier, then the parameters' complete encoding,
+// size 0 when absent).
+typedef struct CmsContentInfo CmsContentInfo;
+typedef struct CmsSignedData CmsSignedData;
+typedef struct CmsSignerInfo CmsSignerInfo;
+// An attribute list is handed out as a slot, like an extension list: a
+// SignerInfo's signed or unsigned attributes, a request's attributes, an
+// EnvelopedData's unprotected attributes, or a standalone slot.
+typedef Asn1List* RsaAttributes;
+
+ASN1_EXPORT int CreateCmsContentInfo(CmsContentInfo** out);
+ASN1_EXPORT int FreeCmsContentInfo(CmsContentInfo* ci);
+// PEM (any label) and bare Base64 are replaced in place by their DER first.
+ASN1_EXPORT int DecodeCmsContentInfo(uint8_t* data, uint32_t length, CmsContentInfo** out);
+ASN1_EXPORT int EncodeCmsContentInfo(const CmsContentInfo* ci, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int GetCmsContentInfoTypeOid(const CmsContentInfo* ci, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int SetCmsContentInfoTypeOid(CmsContentInfo* ci, const uint8_t* oid);
+// The content's complete encoding; size 0 when absent.
+ASN1_EXPORT int GetCmsContentInfoContent(const CmsContentInfo* ci, uint8_t* out, uint32_t* size);
+// One complete element; null data or length 0 removes the content.
+ASN1_EXPORT int SetCmsContentInfoContent(CmsContentInfo* ci, const uint8_t* data, uint32_t length);
+// An OCTET STRING around the bytes, and its contents.
+ASN1_EXPORT int EncodeCmsContentInfoContent(const uint8_t* data, uint32_t length, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int DecodeCmsContentInfoContent(const uint8_t* data, uint32_t length, uint8_t* out, uint32_t* size);
+
+ASN1_EXPORT int CreateCmsSignedData(CmsSignedData** out);
+ASN1_EXPORT int FreeCmsSignedData(CmsSignedData* sd);
+ASN1_EXPORT int DecodeCmsSignedData(const uint8_t* data, uint32_t length, CmsSignedData** out);  // no PEM
+ASN1_EXPORT int EncodeCmsSignedData(const CmsSignedData* sd, uint8_t* out, uint32_t* size);
+// The first field (version) of a SignedData, EnvelopedData or
+// KeyTransRecipientInfo as a 32-bit number; the setter makes the field.
+ASN1_EXPORT int GetCmsSignedDataVersion(const void* handle, int* version);
+ASN1_EXPORT int SetCmsSignedDataVersion(void* handle, int version);
+ASN1_EXPORT int GetCmsEnvelopedDataVersion(const void* handle, int* version);
+ASN1_EXPORT int SetCmsEnvelopedDataVersion(void* handle, int version);
+ASN1_EXPORT int GetKeyTransVersion(const void* handle, int* version);
+ASN1_EXPORT int SetKeyTransVersion(void* handle, int version);
+ASN1_EXPORT int GetCmsSignedDataDigestAlgorithmsCount(const CmsSignedData* sd, uint32_t* count);
+ASN1_EXPORT int GetCmsSignedDataDigestAlgorithmOidAndParameters(const CmsSignedData* sd, uint32_t index,
+                                                                uint8_t* oid, uint32_t* oidSize, uint8_t* params,
+                                                                uint32_t* paramsSize);
+// Appends, also an algorithm already listed.
+ASN1_EXPORT int AddCmsSignedDataDigestAlgorithmOidAndParameters(CmsSignedData* sd, const uint8_t* oid,
+                                                                const uint8_t* params, uint32_t length);
+ASN1_EXPORT int ClearCmsSignedDataDigestAlgorithms(CmsSignedData* sd);
+ASN1_EXPORT int GetCmsSignedDataContentTypeOid(const CmsSignedData* sd, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int SetCmsSignedDataContentTypeOid(CmsSignedData* sd, const uint8_t* oid);
+// The eContent octets; size 0 for a detached signature.
+ASN1_EXPORT int GetCmsSignedDataContent(const CmsSignedData* sd, uint8_t* out, uint32_t* size);
+// Null data or length 0 removes eContent.
+ASN1_EXPORT int SetCmsSignedDataContent(CmsSignedData* sd, const uint8_t* data, uint32_t length);
+// Certificate kinds: 1 certificate (0x30), 2 extendedCertificate (0xA0),
+// 3 v1AttrCert (0xA1), 4 v2AttrCert (0xA2), 5 other (0xA3); 0 anything else.
+// Revocation kinds: 1 CRL (0x30), 2 other ([1], 0xA1) when read, 5 when added.
+ASN1_EXPORT int GetCmsSignedDataCertificatesCount(const CmsSignedData* sd, uint32_t* count);
+// Without size only the kind (out must then be null).
+ASN1_EXPORT int GetCmsSignedDataEncodedCertificate(const CmsSignedData* sd, uint32_t index, uint8_t* kind,
+                                                   uint8_t* out, uint32_t* size);
+// The bytes are copied with their first byte set to the kind's identifier;
+// bytes equal to an element already there add nothing.
+ASN1_EXPORT int AddCmsSignedDataEncodedCertificate(CmsSignedData* sd, int kind, const uint8_t* data,
+                                                   uint32_t length);
+ASN1_EXPORT int RemoveCmsSignedDataCertificates(CmsSignedData* sd);
+ASN1_EXPORT int GetCmsSignedDataCrlsCount(const CmsSignedData* sd, uint32_t* count);
+ASN1_EXPORT int GetCmsSignedDataEncodedCrl(const CmsSignedData* sd, uint32_t index, uint8_t* kind, uint8_t* out,
+                                           uint32_t* size);
+// Kind 1: the CertificateList as it is; 5: the bytes under a [1] header.
+ASN1_EXPORT int AddCmsSignedDataEncodedCrl(CmsSignedData* sd, int kind, const uint8_t* data, uint32_t length);
+ASN1_EXPORT int RemoveCmsSignedDataCrls(CmsSignedData* sd);
+ASN1_EXPORT int GetCmsSignedDataSignerInfosCount(const CmsSignedData* sd, uint32_t* count);
+ASN1_EXPORT int GetCmsSignedDataSignerInfo(CmsSignedData* sd, uint32_t index, CmsSignerInfo** out);
+// A new empty SignerInfo, appended; it belongs to the SignedData.
+ASN1_EXPORT int AddCmsSignedDataSignerInfo(CmsSignedData* sd, CmsSignerInfo** out);
+ASN1_EXPORT int DeleteCmsSignedDataSignerInfo(CmsSignedData* sd, uint32_t index);
+ASN1_EXPORT int ClearCmsSignedDataSignerInfos(CmsSignedData* sd);
+ASN1_EXPORT int CreateCmsSignerInfo(CmsSignerInfo** out);
+ASN1_EXPORT int FreeCmsSignerInfo(CmsSignerInfo* si);
+
+ASN1_EXPORT int GetCmsSignerInfoVersion(const CmsSignerInfo* si, int* version);
+ASN1_EXPORT int SetCmsSignerInfoVersion(CmsSignerInfo* si, int version);
+// issuerAndSerialNumber: *issuer (the SignerInfo's) and the serial's INTEGER
+// contents, *keyIdSize 0; subjectKeyIdentifier: *issuer null, *serialSize 0
+// and the key identifier.
+ASN1_EXPORT int GetCmsSignerInfoSignerIdentifier(CmsSignerInfo* si, X509Name** issuer, uint8_t* serial,
+                                                 uint32_t* serialSize, uint8_t* keyId, uint32_t* keyIdSize);
+ASN1_EXPORT int SetCmsSignerInfoSignerIdentifierIssuerAndSerialNumber(CmsSignerInfo* si, const X509Name* issuer,
+                                                                      const uint8_t* serial, uint32_t serialLength);
+ASN1_EXPORT int SetCmsSignerInfoSignerSubjectKeyIdentifier(CmsSignerInfo* si, const uint8_t* keyId,
+                                                           uint32_t length);
+// The digest algorithm is the third field: the same accessors serve a
+// KeyTransRecipientInfo's keyEncryptionAlgorithm.
+ASN1_EXPORT int GetCmsSignerInfoDigestAlgorithmOidAndParameters(const void* si, uint8_t* oid, uint32_t* oidSize,
+                                                                uint8_t* params, uint32_t* paramsSize);
+ASN1_EXPORT int SetCmsSignerInfoDigestAlgorithmOidAndParameters(void* si, const uint8_t* oid, const uint8_t* params,
+                                                                uint32_t length);
+ASN1_EXPORT int GetKeyTransKeyEncryptionAlgorithmOidAndParameters(const void* keyTrans, uint8_t* oid,
+                                                                  uint32_t* oidSize, uint8_t* params,
+                                                                  uint32_t* paramsSize);
+ASN1_EXPORT int SetKeyTransKeyEncryptionAlgorithmOidAndParameters(void* keyTrans, const uint8_t* oid,
+                                                                  const uint8_t* params, uint32_t length);
+ASN1_EXPORT int GetCmsSignerInfoSignatureAlgorithmOidAndParameters(const CmsSignerInfo* si, uint8_t* oid,
+                                                                   uint32_t* oidSize, uint8_t* params,
+                                                                   uint32_t* paramsSize);
+ASN1_EXPORT int SetCmsSignerInfoSignatureAlgorithmOidAndParameters(CmsSignerInfo* si, const uint8_t* oid,
+                                                                   const uint8_t* params, uint32_t length);
+ASN1_EXPORT int GetCmsSignerInfoSignature(const CmsSignerInfo* si, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int SetCmsSignerInfoSignature(CmsSignerInfo* si, const uint8_t* bytes, uint32_t length);
+// The DER of the signed attributes with the SET OF identifier 0x31: the
+// bytes a signer signs. Size 0 without signed attributes.
+ASN1_EXPORT int GetCmsSignerInfoEncodedSignedAttributes(const CmsSignerInfo* si, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int GetCmsSignerInfoSignedAttributes(CmsSignerInfo* si, RsaAttributes** out);
+ASN1_EXPORT int GetCmsSignerInfoUnsignedAttributes(CmsSignerInfo* si, RsaAttributes** out);
+
+// Attribute lists: { type, SET OF values }, each value its complete encoding.
+// Functions marked 32-bit are exported by the 32-bit build only.
+ASN1_EXPORT int FreeRsaAttributes(RsaAttributes* slot);  // 32-bit
+// 32 for an empty slot or an index past the list.
+ASN1_EXPORT int GetRsaAttributesAttributeOid(const RsaAttributes* slot, uint32_t index, uint8_t* out,
+                                             uint32_t* size);
+// Appends an attribute without values; *index (when given) its position.
+ASN1_EXPORT int AddRsaAttributesAttribute(RsaAttributes* slot, const uint8_t* type, uint32_t* index);
+// 311 for an attribute without a value set.
+ASN1_EXPORT int GetRsaAttributesAttributeValuesCount(const RsaAttributes* slot, uint32_t index, uint32_t* count);
+ASN1_EXPORT int GetRsaAttributesAttributeValue(const RsaAttributes* slot, uint32_t index, uint32_t valueIndex,
+                                               uint8_t* out, uint32_t* size);
+ASN1_EXPORT int AddRsaAttributesAttributeValue(RsaAttributes* slot, uint32_t index, const uint8_t* value,
+                                               uint32_t length);
+ASN1_EXPORT int AddRsaAttributesAttributeWithValue(RsaAttributes* slot, const uint8_t* type, uint32_t* index,
+                                                   const uint8_t* value, uint32_t length);  // 32-bit
+// 322 when none is of the type, 311 for an empty slot.
+ASN1_EXPORT int FindRsaAttributesAttribute(const RsaAttributes* slot, const uint8_t* type,
+                                           uint32_t* index);                                     // 32-bit
+ASN1_EXPORT int RemoveRsaAttributesAttribute2(RsaAttributes* slot, const uint8_t* type);      // 32-bit
+ASN1_EXPORT int ClearRsaAttributes(RsaAttributes* slot);
+ASN1_EXPORT int RemoveRsaAttributes(RsaAttributes* slot);
+ASN1_EXPORT int AppendRsaAttributes(RsaAttributes* destination, const RsaAttributes* source);  // 32-bit
+
+// Attribute values.
+ASN1_EXPORT int DecodeRsaAttributeContentTypeValue(const uint8_t* data, uint32_t length, uint8_t* out,
+                                                   uint32_t* size);
+ASN1_EXPORT int EncodeRsaAttributeContentTypeValue(const uint8_t* oid, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int DecodeRsaAttributeUsageValue(const uint8_t* data, uint32_t length, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int EncodeRsaAttributeUsageValue(const uint8_t* oid, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int DecodeRsaAttributeSignTypeValue(const uint8_t* data, uint32_t length, uint8_t* out,
+                                                uint32_t* size);                               // 32-bit
+ASN1_EXPORT int EncodeRsaAttributeSignTypeValue(const uint8_t* oid, uint8_t* out, uint32_t* size);  // 32-bit
+ASN1_EXPORT int DecodeRsaAttributeMessageDigestValue(const uint8_t* data, uint32_t length, uint8_t* out,
+                                                     uint32_t* size);
+ASN1_EXPORT int EncodeRsaAttributeMessageDigestValue(const uint8_t* digest, uint32_t length, uint8_t* out,
+                                                     uint32_t* size);
+ASN1_EXPORT int DecodeRsaAttributeTrevsCertificateValue(const uint8_t* data, uint32_t length, uint8_t* out,
+                                                        uint32_t* size);
+ASN1_EXPORT int EncodeRsaAttributeTrevsCertificateValue(const uint8_t* bytes, uint32_t length, uint8_t* out,
+                                                        uint32_t* size);
+ASN1_EXPORT int DecodeRsaAttributeSigningTimeValue(const uint8_t* data, uint32_t length, LibraryTime* out);
+ASN1_EXPORT int EncodeRsaAttributeSigningTimeValue(const LibraryTime* time, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int DecodeRsaAttributeValidityValue(const uint8_t* data, uint32_t length, LibraryTime* notBefore,
+                                                LibraryTime* notAfter);
+ASN1_EXPORT int EncodeRsaAttributeValidityValue(const LibraryTime* notBefore, const LibraryTime* notAfter,
+                                                uint8_t* out, uint32_t* size);
+ASN1_EXPORT int DecodeRsaAttributeValidityPeriodValue(const uint8_t* data, uint32_t length, int* period);
+ASN1_EXPORT int EncodeRsaAttributeValidityPeriodValue(int period, uint8_t* out, uint32_t* size);
+// SEQUENCE { type, value ANY }: 311 without a value.
+ASN1_EXPORT int DecodeRsaAttributeExtSubjInfoValue(const uint8_t* data, uint32_t length, uint8_t* oid,
+                                                   uint32_t* oidSize, uint8_t* value,
+                                                   uint32_t* valueSize);  // 32-bit
+ASN1_EXPORT int EncodeRsaAttributeExtSubjInfoValue(const uint8_t* type, const uint8_t* value, uint32_t length,
+                                                   uint8_t* out, uint32_t* size);  // 32-bit
+
+// The standard signed attributes: contentType data, messageDigest, signingTime
+// (UTCTime before 2050), then copies of the extra attributes (may be null).
+// What was added before a failure stays.
+ASN1_EXPORT int FillCmsSignerInfoWithSignedAttributes(CmsSignerInfo* si, const uint8_t* digest,
+                                                      uint32_t digestLength, const LibraryTime* signingTime);
+ASN1_EXPORT int FillCmsSignerInfoWithSignedAttributes2(CmsSignerInfo* si, const uint8_t* digest,
+                                                       uint32_t digestLength, const LibraryTime* signingTime,
+                                                       const RsaAttributes* extra);  // 32-bit
+// Their SET OF encoding (0x31), the bytes to sign.
+ASN1_EXPORT int GetCmsSignedDataToBeSignedPart(const uint8_t* digest, uint32_t digestLength,
+                                               const LibraryTime* signingTime, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int GetCmsSignedDataToBeSignedPart2(const uint8_t* digest, uint32_t digestLength,
+                                                const LibraryTime* signingTime, const RsaAttributes* extra,
+                                                uint8_t* out, uint32_t* size);  // 32-bit
+
 #ifdef __cplusplus
 }
 #endif

@@ -104,3 +104,6 @@ if [ "$large" -gt 0 ]; then
   openssl crl -in "$work/crl_large.pem" -outform DER -out "$out/crl_large.der"
 fi
 rm -f "$work"/*.csr
+
+# CMS signed data over the set.
+"$(dirname "$0")/make_gost_cms.sh" "$out"
