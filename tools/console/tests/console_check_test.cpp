@@ -246,6 +246,51 @@ TEST_F(ConsoleCheck, ControlValueOnATablet) {
                        "8\nНужна таблетка с типом 4,6,12\n\n\nКод возврата = 122");
 }
 
+// The control value on the USB token (2): read from its page as from a
+// tablet's; a token that is not there, or pulled out and given up with ESC,
+// leaves it unread.
+TEST_F(ConsoleCheck, ControlValueOnTheToken) {
+  put_token();
+  {
+    int flags = 0;
+    cr_handle context = 0;
+    ASSERT_EQ(cr_init(2, "", "", "", nullptr, nullptr, &flags, &context), 0);
+    std::vector<std::uint8_t> value = control_value(native("admin.dat"));
+    EXPECT_EQ(cr_write_tm(value.data(), 32), 0);
+    cr_uninit(context);
+  }
+  set("check_signdat", 1u);
+  set("check_admin", 1u);
+  set("check_admin_use_tm", 2u);
+  make("a.txt", "a");
+  append_block("a.txt", key_set().user);
+  const std::string prompt = "### проверяются файлы:\n" + file("a.txt") +
+                             " : Приложите таблетку для чтения Контрольного Значения (КЗ)";
+  EXPECT_EQ(run({"/p", file("a.txt")}), 0) << io_.output;
+  EXPECT_EQ(out(), prompt + "\n" + line("USER0001", "истинная") + "\n");
+  // The value on the token is the one compared: another base differs.
+  auto changed = console_test::read_bytes(native("admin.dat"));
+  changed.push_back(0);
+  console_test::write_bytes(native("admin.dat"), changed);
+  EXPECT_EQ(run({"/p", file("a.txt")}), 120);
+  EXPECT_EQ(out(), prompt + "\n\nОшибка! Контрольное значение справочника ключей администратора\nне совпадает с "
+                            "ранее записанным!\n\nКод возврата = 120");
+
+  io_.on_write = [&](const std::string& text) {
+    if (text.find("Приложите таблетку для чтения") != std::string::npos) make("sim/tok/faults", "absent=1\n");
+  };
+  type("\x1b");
+  EXPECT_EQ(run({"/p", file("a.txt")}), 122);
+  EXPECT_EQ(out(), prompt + "\n\n\nКод возврата = 122");
+  io_.on_write = nullptr;
+
+  make("sim/tok/faults", "");
+  make("sim/pcsc/readers", "");
+  EXPECT_EQ(run({"/p", file("a.txt")}), 122);
+  EXPECT_EQ(out(), "### проверяются файлы:\n" + file("a.txt") +
+                       " : Не найден драйвер таблетки Hollet!\n\nКод возврата = 122");
+}
+
 TEST(ConsoleControlValue, Crc) {
   const unsigned char abc[] = {'a', 'b', 'c'};
   EXPECT_EQ(console::crc16_control(abc, 3), 0x9BFA);

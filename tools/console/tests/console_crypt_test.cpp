@@ -398,4 +398,56 @@ TEST_F(ConsoleCrypt, CompositeKeyFromTheFilesFields) {
   }
 }
 
+// The main key on a touch-memory tablet (tm_gkuz with tm_use 1): cr_init
+// reads it from the tablet, with a password when the key has one.
+class ConsoleMainKeyOnATablet : public ConsoleCrypt {
+ protected:
+  void SetUp() override {
+    ConsoleCrypt::SetUp();
+    set("tm_use", 1u);
+    set("tm_gkuz", 1u);
+    put_tablet(0x0C);
+  }
+  // The settings program's part: a main key image copied onto the tablet.
+  void copy_main_key(const char* image_name) {
+    const Bytes image = console_test::read_bytes(key_set().folder / image_name);
+    ASSERT_EQ(image.size(), 262u);
+    int flags = 0;
+    cr_handle context = 0;
+    ASSERT_EQ(cr_init(1, (key_set().folder / "gk.db3").string().c_str(), (key_set().folder / "uz.db3").string().c_str(),
+                      "", nullptr, nullptr, &flags, &context),
+              0);
+    ASSERT_EQ(cr_gk_copy_tm(context, image.data(), 262, nullptr, nullptr), 0);
+    cr_uninit(context);
+  }
+  const std::string attach = "Приложите таблетку c Главным Ключом или нажмите ESC для выхода.";
+};
+
+TEST_F(ConsoleMainKeyOnATablet, DecryptsWithTheTabletsKey) {
+  copy_main_key("gk.db3");
+  const std::string plain = "ключ на таблетке";
+  make("source", plain);
+  encrypt_by_centre("source", 2, "b.msg");
+  EXPECT_EQ(run({"/d", file("b.msg")}), 0) << io_.output;
+  EXPECT_EQ(out(), attach + "\n### расшифровываются файлы:\n" + file("b.msg") + "\n\n");
+  EXPECT_EQ(console_test::read_bytes(native("b.msg")), Bytes(plain.begin(), plain.end()));
+}
+
+TEST_F(ConsoleMainKeyOnATablet, EscapeWhileWaitingAndPasswords) {
+  make("b.msg", "x");
+  // No tablet in the reader: the wait ends with ESC.
+  put_tablet(0);
+  type("x\x1b");
+  EXPECT_EQ(run({"/d", file("b.msg")}), 100);
+  EXPECT_EQ(out(), attach + "\n\n\nКод возврата = 100");
+  // A key under a password: asked for once the key is found; wrong twice.
+  put_tablet(0x0C);
+  copy_main_key("gk_password.db3");
+  const std::string prompt = "Приложите таблетку c Главным Ключом, введите пароль для Главного Ключа.\nПароль:";
+  type("one\rtwo\r");
+  EXPECT_EQ(run({"/d", file("b.msg")}), 23) << io_.output;
+  EXPECT_EQ(out(), attach + "\n" + prompt + "***\n\n\nНеверный пароль для Главного ключа!\n\n" + prompt +
+                       "***\n\n\nНеверный пароль для Главного ключа!\n\n\nКод возврата = 23");
+}
+
 }  // namespace

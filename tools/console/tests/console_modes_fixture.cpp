@@ -169,4 +169,17 @@ void ModesTest::put_tablet(std::uint8_t family) {
   ASSERT_TRUE(sim::write_file(sim::join(sim::join(carriers, "tm1"), "carrier"), "t" + std::to_string(family) + "\n"));
 }
 
+void ModesTest::put_token() {
+  namespace sim = platform::sim;
+  const std::wstring carriers = (folder_ / "sim").wstring();
+  carriers_.set("ZARN_CARRIER_SIM", carriers);
+  ASSERT_TRUE(sim::make_folder(carriers));
+  ASSERT_TRUE(sim::make_folder(sim::join(carriers, "pcsc")));
+  const std::wstring token = sim::join(carriers, "tok");
+  ASSERT_TRUE(sim::make_folder(token));
+  ASSERT_TRUE(sim::write_file(sim::join(token, "rom"), "1122334455667788\n"));
+  ASSERT_TRUE(sim::write_file(sim::join(sim::join(carriers, "pcsc"), "readers"),
+                              "AMICON Token 0|tok\n"));
+}
+
 }  // namespace console_test

@@ -72,6 +72,9 @@ class ModesTest : public ::testing::Test {
   // A touch-memory reader with a tablet of `family` in it (none when
   // `family` is 0), in a simulated carrier folder of the test's own.
   void put_tablet(std::uint8_t family);
+  // The USB token in a simulated PC/SC reader named "AMICON...": the
+  // carrier folder "sim/tok", the reader list "sim/pcsc/readers".
+  void put_token();
 
   testing_support::TestFolder folder_{"console-modes"};
   testing_support::EnvironmentScope carriers_;

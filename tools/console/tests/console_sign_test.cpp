@@ -338,6 +338,67 @@ TEST_F(ConsoleTablet, EscapeWhileWaitingAndNoDriver) {
   EXPECT_EQ(out(), "Не найден драйвер таблетки Hollet\nКод возврата = 29");
 }
 
+// The signature key on the USB token: the same attempts as a tablet's,
+// the token answering for it.
+class ConsoleToken : public console_test::ModesTest {
+ protected:
+  void SetUp() override {
+    ModesTest::SetUp();
+    set("tm_use", 2u);
+    make("a.txt", "с токена");
+    put_token();
+  }
+  const std::string attach = "Пpиложите к съемнику таблетку с ключом ЭП или нажмите ESC для выхода";
+};
+
+TEST_F(ConsoleToken, KeyOnTheToken) {
+  // The key generation program's part: the key on the token, its public
+  // key in a base.
+  {
+    int flags = 0;
+    cr_handle context = 0, pubkey = 0, base = 0;
+    ASSERT_EQ(cr_init(2, "", "", "", nullptr, nullptr, &flags, &context), 0);
+    ASSERT_NE(flags & CR_INIT_FLAG_TOKEN, 0);
+    unsigned char rom[8];
+    int rom_length = 8;
+    ASSERT_EQ(cr_gen_elgkey(context, nullptr, nullptr, nullptr, 0, &pubkey, "TOKEN006", rom, &rom_length), 0);
+    ASSERT_EQ(cr_pkbase_open(nullptr, 0, 1, &base), 0);
+    ASSERT_EQ(cr_pkbase_add(base, pubkey, nullptr, 0), 0);
+    ASSERT_EQ(cr_pkbase_save(base, native("token.dat").string().c_str()), 0);
+    cr_pkbase_close(base);
+    cr_pkey_close(pubkey);
+    cr_uninit(context);
+  }
+  set("sys_key2", file("token.dat"));
+  EXPECT_EQ(run({"/s", "/p=2", file("a.txt")}), 0) << io_.output;
+  EXPECT_EQ(out(), "Режим обработки для \"" + file("a.txt") + "\" :\n  1) /s - подписать файл;\n  2) /p - проверить "
+                   "ЭП;\n\n" + attach + "\n\n### подписываются файлы:\n" + file("a.txt") + "\nподписал: TOKEN006\n\n"
+                   "### проверяются файлы:\n" + file("a.txt") + " : подпись\nTOKEN006 - истинная\n\n");
+  // A token without a key: seventeen attempts, then the given-up line.
+  make("sim/tok/pages", "");
+  const int code = run({"/s", file("a.txt")});
+  EXPECT_NE(code, 0);
+  std::string expected;
+  for (int i = 0; i < 17; ++i) expected += attach + "\n\n";
+  EXPECT_EQ(out(), expected + "\nОшибка чтения таблетки!!!\nКод возврата = " + std::to_string(code));
+}
+
+TEST_F(ConsoleToken, TokenPulledOutOrNeverThere) {
+  // Pulled out once the context is open: the wait ends with ESC.
+  io_.on_write = [&](const std::string& text) {
+    if (text == attach) make("sim/tok/faults", "absent=1\n");
+  };
+  type("x\x1b");
+  EXPECT_EQ(run({"/s", file("a.txt")}), 100);
+  EXPECT_EQ(out(), attach + "\nВы нажали на ESC - ключ НЕ считан!\nКод возврата = 100");
+  io_.on_write = nullptr;
+  // No token at all: no context.
+  make("sim/pcsc/readers", "");
+  EXPECT_EQ(run({"/s", file("a.txt")}), 29);
+  EXPECT_EQ(out(), "Не найден драйвер таблетки Hollet\nКод возврата = 29");
+  EXPECT_EQ(fs::file_size(native("a.txt")), std::string("с токена").size());
+}
+
 // The CMS settings wait for the CMS library: a run that would need it ends
 // with 1111.
 TEST_F(ConsoleSign, CertificateSettingsEndWith1111) {
