@@ -6,6 +6,7 @@
 #include "asn1/asn1_result.h"
 #include "asn1/certificates/certificate_types.h"
 #include "asn1/engine/engine.h"
+#include "asn1/engine/size_query.h"
 #include "asn1/extensions/extension_list.h"
 #include "asn1/names/name_types.h"
 #include "asn1/oid/oid_tables.h"
@@ -22,15 +23,7 @@ constexpr uint32_t kIssuerSerialLimit = 64;
 // asks for.
 template <typename Encode>
 int encode_grown(Encode encode, std::vector<uint8_t>* out) {
-  out->resize(kWorkingBuffer);
-  uint32_t size = kWorkingBuffer;
-  int result = encode(out->data(), &size);
-  if (result == ASN1_ERR_BUFFER) {
-    out->resize(size);
-    result = encode(out->data(), &size);
-  }
-  if (result == ASN1_OK) out->resize(size);
-  return result;
+  return asn1::encode_growing(encode, kWorkingBuffer, out);
 }
 
 // GeneralNames { directoryName } as the [1] element authorityCertIssuer.

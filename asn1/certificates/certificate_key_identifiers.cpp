@@ -60,19 +60,6 @@ int replace_extension(Certificate* certificate, const char* type, const std::vec
   return asn1::add_extension(slot, oid.oid, false, value.data(), static_cast<uint32_t>(value.size()));
 }
 
-template <typename Encode>
-int encode_value(Encode encode, uint32_t first_size, std::vector<uint8_t>* out) {
-  out->resize(first_size);
-  uint32_t size = first_size;
-  int result = encode(out->data(), &size);
-  if (result == ASN1_ERR_BUFFER) {
-    out->resize(size);
-    result = encode(out->data(), &size);
-  }
-  if (result == ASN1_OK) out->resize(size);
-  return result;
-}
-
 int compare_by_serial_and_issuer(const Certificate* certificate, const X509Name* issuer, const uint8_t* serial,
                                  uint32_t serial_length) {
   uint8_t own_serial[kSerialToMatch];
@@ -111,7 +98,7 @@ int SetCertificateSubjectKeyIdentifier(Certificate* certificate) {
   asn1::sha1_digest(key, key_size, digest);
   try {
     std::vector<uint8_t> value;
-    result = encode_value(
+    result = asn1::encode_growing(
         [&](uint8_t* o, uint32_t* s) { return EncodeExtensionSubjectKeyIdentifier(digest, sizeof digest, o, s); },
         32, &value);
     if (result != ASN1_OK) return result;
@@ -129,7 +116,7 @@ int SetCertificateTorvexKeyIdentifier(Certificate* certificate, const char* keyI
         platform::to_wide(std::string(keyIdentifier), platform::CodePage::cp1251), platform::CodePage::utf8);
     if (utf8.size() > kKeyIdentifierText) return ASN1_ERR_TOO_LONG;
     std::vector<uint8_t> value;
-    const int result = encode_value(
+    const int result = asn1::encode_growing(
         [&](uint8_t* o, uint32_t* s) {
           return EncodeExtensionTorvexKeyIdentifier(reinterpret_cast<const uint8_t*>(utf8.data()),
                                                     static_cast<uint32_t>(utf8.size()), o, s);
@@ -219,7 +206,7 @@ int SetCertificateExtensionCrlDistributionPoints(Certificate* certificate, const
   try {
     std::vector<uint8_t> value;
     if (result == ASN1_OK)
-      result = encode_value([&](uint8_t* o, uint32_t* s) { return EncodeExtensionCrlDistributionPoints(points, o, s); },
+      result = asn1::encode_growing([&](uint8_t* o, uint32_t* s) { return EncodeExtensionCrlDistributionPoints(points, o, s); },
                             kDistributionPointBuffer, &value);
     if (result == ASN1_OK) result = replace_extension(certificate, asn1::kOidCrlDistributionPoints, value);
   } catch (const std::bad_alloc&) {
