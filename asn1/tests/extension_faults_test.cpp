@@ -98,7 +98,9 @@ TEST(ExtensionFaults, FailedAddsLeaveTheirListsAsTheyWere) {
   for (int before : {-1, 0, 8}) {
     X509Extensions* slot = nullptr;
     ASSERT_EQ(CreateX509Extensions(&slot), 0);
-    if (before < 0) ASSERT_EQ(RemoveX509Extensions(slot), 0);
+    if (before < 0) {
+      ASSERT_EQ(RemoveX509Extensions(slot), 0);
+    }
     for (int i = 0; i < before; ++i) ASSERT_EQ(AddX509ExtensionsExtension(slot, type.data(), 0, value.data(), 2), 0);
     sweep({nullptr, [&] { return AddX509ExtensionsExtension(slot, type.data(), 1, value.data(), 2); },
            [&] {
