@@ -133,7 +133,7 @@ int* Output::size() {
   return cell;
 }
 
-AnsiString::AnsiString(Call& call, jstring string) : Holder(call) {
+AnsiString::AnsiString(Call& call, jstring string) : NarrowString(call) {
   if (string == nullptr || !call.ok() || !utf8_of(call, string, &text_)) return;
   null_ = false;
   const std::size_t dropped = utf8_to_cp1251(&text_[0], &text_[0]);
@@ -141,7 +141,7 @@ AnsiString::AnsiString(Call& call, jstring string) : Holder(call) {
   if (dropped != 0) call.fail(code_param);  // without the character it names another file
 }
 
-AnsiString::~AnsiString() { wipe(text_); }
+NarrowString::~NarrowString() { wipe(text_); }
 
 bool jstring_to_oem(Call& call, jstring string, std::string* out) {
   if (!utf8_of(call, string, out)) return false;
@@ -158,12 +158,10 @@ jstring oem_to_jstring(Call& call, const char* text) {
   return made;
 }
 
-OemString::OemString(Call& call, jstring string) : Holder(call) {
+OemString::OemString(Call& call, jstring string) : NarrowString(call) {
   if (string == nullptr || !call.ok()) return;
   null_ = !jstring_to_oem(call, string, &text_);
 }
-
-OemString::~OemString() { wipe(text_); }
 
 WideString::WideString(Call& call, jstring string) : Holder(call) {
   if (string == nullptr || !call.ok()) return;

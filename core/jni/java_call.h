@@ -156,34 +156,29 @@ class Output {
 };
 
 // Strings: null stays null.
-class AnsiString : public Holder {  // 1251: paths, folders, passwords
+// A string in a one-byte code page, wiped when the native ends.
+class NarrowString : public Holder {
  public:
-  AnsiString(Call& call, jstring string);
-  ~AnsiString();
   const char* get() const { return null_ ? nullptr : text_.c_str(); }
   int length() const { return static_cast<int>(text_.size()); }
 
  protected:
+  explicit NarrowString(Call& call) : Holder(call) {}
+  ~NarrowString();
   void release(bool) override {}
 
- private:
   std::string text_;
   bool null_ = true;
 };
 
-class OemString : public Holder {  // 866: key identifiers and names
+class AnsiString : public NarrowString {  // 1251: paths, folders, passwords
+ public:
+  AnsiString(Call& call, jstring string);
+};
+
+class OemString : public NarrowString {  // 866: key identifiers and names
  public:
   OemString(Call& call, jstring string);
-  ~OemString();
-  const char* get() const { return null_ ? nullptr : text_.c_str(); }
-  int length() const { return static_cast<int>(text_.size()); }
-
- protected:
-  void release(bool) override {}
-
- private:
-  std::string text_;
-  bool null_ = true;
 };
 
 // A path for the wide exports, taken as UTF-16: 32 over 1024 characters.
