@@ -136,6 +136,8 @@ cd "$root"
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 --target shared_dialogs_demo >/dev/null
 export WINEPREFIX="$root/build/win64/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+# A fresh clone has no prefix yet: the server needs its folder to start.
+mkdir -p "$WINEPREFIX"
 display=:$((300 + RANDOM % 100))
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
 xvfb_pid=$!
