@@ -773,6 +773,62 @@ ASN1_EXPORT int GetCmsSignedDataToBeSignedPart2(const uint8_t* digest, uint32_t 
                                                 const LibraryTime* signingTime, const RsaAttributes* extra,
                                                 uint8_t* out, uint32_t* size);  // 32-bit
 
+// PKCS#10 certification requests. A Pkcs10CertReq handle is the decoded
+// record; what its getters hand out (the subject, the attribute slot)
+// belongs to it. A new request has its four fields present and empty; its
+// attributes are written A0 00 while it has none. Functions marked
+// "32-bit" are exported by the 32-bit build only.
+typedef struct Pkcs10CertReq Pkcs10CertReq;
+
+ASN1_EXPORT int CreatePKCS10CertReq(Pkcs10CertReq** out);
+ASN1_EXPORT int FreePKCS10CertReq(Pkcs10CertReq* request);
+ASN1_EXPORT int DecodePKCS10CertReq(const uint8_t* data, uint32_t length, Pkcs10CertReq** out);  // DER only
+ASN1_EXPORT int EncodePKCS10CertReq(const Pkcs10CertReq* request, uint8_t* out, uint32_t* size);
+// The DER of certificationRequestInfo, encoded afresh.
+ASN1_EXPORT int GetPKCS10CertReqToBeSignedPart(const Pkcs10CertReq* request, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int GetPKCS10CertReqVersion(const Pkcs10CertReq* request, int* version);
+ASN1_EXPORT int SetPKCS10CertReqVersion(Pkcs10CertReq* request, int version);  // negative: 32
+// The request's own RDNSequence list, made empty when it has none.
+ASN1_EXPORT int GetPKCS10CertReqSubject(Pkcs10CertReq* request, X509Name** out);
+ASN1_EXPORT int SetPKCS10CertReqSubject(Pkcs10CertReq* request, const X509Name* name);  // 32-bit
+ASN1_EXPORT int GetPKCS10CertReqPublicKeyAlgorithmOidAndParameters(const Pkcs10CertReq* request, uint8_t* oid,
+                                                                   uint32_t* oidSize, uint8_t* params,
+                                                                   uint32_t* paramsSize);
+ASN1_EXPORT int SetPKCS10CertReqPublicKeyAlgorithmOidAndParameters(Pkcs10CertReq* request, const uint8_t* oid,
+                                                                   const uint8_t* params, uint32_t length);
+ASN1_EXPORT int SetPKCS10CertReqGostR34102001PublicKeyAlgorithmIdAndParameters(  // 32-bit
+    Pkcs10CertReq* request, int algorithmId, int8_t mode, int publicKeyParamSetId, int digestParamSetId,
+    int encryptionParamSetId);
+ASN1_EXPORT int GetPKCS10CertReqPublicKey(const Pkcs10CertReq* request, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int SetPKCS10CertReqPublicKey(Pkcs10CertReq* request, const uint8_t* bytes, uint32_t length);
+// The key wrapped in an OCTET STRING (at most 256 bytes encoded, else 338),
+// and read back unwrapped (a subjectPublicKey over 270 bytes: 338).
+ASN1_EXPORT int SetPKCS10CertReqGostR34102001PublicKey(Pkcs10CertReq* request, const uint8_t* key,
+                                                       uint32_t length);  // 32-bit
+ASN1_EXPORT int GetPKCS10CertReqPublicKeyGostR3410(const Pkcs10CertReq* request, uint8_t* out,
+                                                   uint32_t* size);  // 32-bit
+// The attribute slot: 311 when it holds no list.
+ASN1_EXPORT int GetPKCS10CertReqAttributes(Pkcs10CertReq* request, RsaAttributes** out);
+// Every extensionRequest attribute is replaced by one holding the DER of the
+// list (311 without an attribute list).
+ASN1_EXPORT int SetPKCS10CertReqExtensions(Pkcs10CertReq* request, const X509Extensions* extensions);  // 32-bit
+// The first extensionRequest's first value as a new standalone slot, to be
+// released with FreeX509Extensions: 322 when there is none.
+ASN1_EXPORT int GetPKCS10CertReqExtensions(const Pkcs10CertReq* request, X509Extensions** out);  // 32-bit
+ASN1_EXPORT int GetPKCS10CertReqSignatureAlgorithmOidAndParameters(const Pkcs10CertReq* request, uint8_t* oid,
+                                                                   uint32_t* oidSize, uint8_t* params,
+                                                                   uint32_t* paramsSize);
+ASN1_EXPORT int SetPKCS10CertReqSignatureAlgorithmOidAndParameters(Pkcs10CertReq* request, const uint8_t* oid,
+                                                                   const uint8_t* params, uint32_t length);
+ASN1_EXPORT int SetPKCS10CertReqGostR34102001SignatureAlgorithmIdAndParameters(  // 32-bit
+    Pkcs10CertReq* request, int algorithmId, int8_t mode, int publicKeyParamSetId, int digestParamSetId,
+    int encryptionParamSetId);
+// mode 0 or -1 (its low byte), else 32.
+ASN1_EXPORT int SetPKCS10CertReqGostR34102001SignatureAlgorithmID(Pkcs10CertReq* request, int algorithmId,
+                                                                  int mode);  // 32-bit
+ASN1_EXPORT int GetPKCS10CertReqSignature(const Pkcs10CertReq* request, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int SetPKCS10CertReqSignature(Pkcs10CertReq* request, const uint8_t* bytes, uint32_t length);
+
 #ifdef __cplusplus
 }
 #endif

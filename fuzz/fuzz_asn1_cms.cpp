@@ -1,14 +1,17 @@
 // The ASN.1 library's CMS readers on any bytes: ContentInfo, SignedData,
-// SignerInfo, attribute lists and attribute values. What decodes is walked
+// SignerInfo, attribute lists, attribute values and PKCS#10 requests. What
+// decodes is walked
 // through every getter, encoded, and encoding what that decodes to gives the
 // same bytes. The first byte picks the reader.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "asn1/asn1_api.h"
 #include "asn1/cms/cms_types.h"
+#include "asn1/requests/request_types.h"
 #include "asn1/time/library_time.h"
 #include "asn1/values/list_slot.h"
 
@@ -132,6 +135,55 @@ void signed_data_getters(CmsSignedData* sd) {
   }
 }
 
+std::vector<uint8_t> extensions_der(const X509Extensions* slot) {
+  return queried([&](uint8_t* out, uint32_t* size) { return EncodeX509Extensions(slot, out, size); });
+}
+
+void request_getters(Pkcs10CertReq* r) {
+  int version = 0;
+  GetPKCS10CertReqVersion(r, &version);
+  X509Name* subject = nullptr;
+  require(GetPKCS10CertReqSubject(r, &subject) == 0);
+  queried([&](uint8_t* out, uint32_t* size) { return EncodeX509Name(subject, out, size); });
+  uint8_t oid[300];
+  uint32_t oid_size = sizeof oid;
+  queried([&](uint8_t* out, uint32_t* size) {
+    oid_size = sizeof oid;
+    return GetPKCS10CertReqPublicKeyAlgorithmOidAndParameters(r, oid, &oid_size, out, size);
+  });
+  queried([&](uint8_t* out, uint32_t* size) {
+    oid_size = sizeof oid;
+    return GetPKCS10CertReqSignatureAlgorithmOidAndParameters(r, oid, &oid_size, out, size);
+  });
+  queried([&](uint8_t* out, uint32_t* size) { return GetPKCS10CertReqPublicKey(r, out, size); });
+  queried([&](uint8_t* out, uint32_t* size) { return GetPKCS10CertReqPublicKeyGostR3410(r, out, size); });
+  queried([&](uint8_t* out, uint32_t* size) { return GetPKCS10CertReqSignature(r, out, size); });
+  RsaAttributes* attributes = nullptr;
+  require(GetPKCS10CertReqAttributes(r, &attributes) == 0);
+  attribute_getters(attributes);
+
+  // The to-be-signed part is what the whole request begins with.
+  const std::vector<uint8_t> tbs =
+      queried([&](uint8_t* out, uint32_t* size) { return GetPKCS10CertReqToBeSignedPart(r, out, size); });
+  const std::vector<uint8_t> der =
+      queried([&](uint8_t* out, uint32_t* size) { return EncodePKCS10CertReq(r, out, size); });
+  if (!der.empty()) require(!tbs.empty() && std::search(der.begin(), der.end(), tbs.begin(), tbs.end()) != der.end());
+
+  // Requested extensions set back read the same.
+  X509Extensions* extensions = nullptr;
+  if (GetPKCS10CertReqExtensions(r, &extensions) != 0) return;
+  uint32_t count = 0;
+  require(GetX509ExtensionsExtensionsCount(extensions, &count) == 0);
+  const std::vector<uint8_t> first = extensions_der(extensions);
+  if (!first.empty() && SetPKCS10CertReqExtensions(r, extensions) == 0) {
+    X509Extensions* again = nullptr;
+    require(GetPKCS10CertReqExtensions(r, &again) == 0);
+    require(extensions_der(again) == first);
+    FreeX509Extensions(again);
+  }
+  FreeX509Extensions(extensions);
+}
+
 void value_codecs(const uint8_t* data, uint32_t size) {
   LibraryTime a{}, b{};
   int period = 0;
@@ -148,7 +200,7 @@ void value_codecs(const uint8_t* data, uint32_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
-  const uint8_t pick = data[0] % 5;
+  const uint8_t pick = data[0] % 6;
   std::vector<uint8_t> bytes(data + 1, data + size);
   const auto length = static_cast<uint32_t>(bytes.size());
   switch (pick) {
@@ -197,6 +249,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       require(a == b);
       RemoveRsaAttributes(&copy);
       FreeRsaAttributes(slot);
+      break;
+    }
+    case 4: {
+      Pkcs10CertReq* request = nullptr;
+      if (DecodePKCS10CertReq(bytes.data(), length, &request) != 0) return 0;
+      require_stable(&asn1::kCertificationRequestDescriptor, request);
+      request_getters(request);
+      require_stable(&asn1::kCertificationRequestDescriptor, request);
+      FreePKCS10CertReq(request);
       break;
     }
     default:

@@ -2,15 +2,14 @@
 // GOST R 34.10-2001 public keys (RFC 4491: the key is the DER of an OCTET
 // STRING placed in the subjectPublicKey BIT STRING).
 #include <new>
-#include <vector>
 
 #include "asn1/asn1_api.h"
 #include "asn1/asn1_result.h"
 #include "asn1/certificates/certificate_types.h"
+#include "asn1/certificates/public_key_info.h"
 #include "asn1/certificates/signed_record.h"
 #include "asn1/engine/engine.h"
 #include "asn1/engine/size_query.h"
-#include "asn1/engine/value_nodes.h"
 #include "asn1/oid/algorithm_identifier.h"
 #include "asn1/oid/gost_parameters.h"
 #include "asn1/oid/oid_tables.h"
@@ -19,30 +18,10 @@ namespace {
 
 using asn1::tbs_certificate_of;
 
-// Working limits of the GOST key helpers.
-constexpr uint32_t kGostKeyReadLimit = 270;
-constexpr uint32_t kGostKeyWriteLimit = 256;
-
 void** spki_of(const Certificate* certificate) {
   void** tbs = tbs_certificate_of(certificate);
   if (tbs == nullptr) return nullptr;
   return static_cast<void**>(tbs[asn1::kTbsSubjectPublicKeyInfo]);
-}
-
-// The OCTET STRING element of the bytes.
-int octet_string_element(const uint8_t* bytes, uint32_t length, std::vector<uint8_t>* out) {
-  Asn1ScalarValue value = {ASN1_KIND_OCTET_STRING, length, const_cast<uint8_t*>(bytes)};
-  return asn1::encode_to_vector(&value, &asn1::kPublicKeyOctetsDescriptor, out);
-}
-
-int set_public_key_bits(Certificate* certificate, const uint8_t* bytes, uint32_t length) {
-  void** spki = spki_of(certificate);
-  if (spki == nullptr) return ASN1_ERR_ABSENT;
-  Asn1BitStringValue* bits = asn1::new_bit_string(0, bytes, length);
-  if (bits == nullptr) return ASN1_ERR_NO_MEMORY;
-  asn1::free_bit_string(static_cast<Asn1BitStringValue*>(spki[asn1::kSpkiPublicKey]));
-  spki[asn1::kSpkiPublicKey] = bits;
-  return ASN1_OK;
 }
 
 }  // namespace
@@ -106,38 +85,19 @@ int SetCertificateGostR34102001PublicKeyAlgorithmIdAndParameters(Certificate* ce
 }
 
 int GetCertificatePublicKey(const Certificate* certificate, uint8_t* out, uint32_t* size) {
-  if (size == nullptr) return ASN1_ERR_PARAM;
-  void** spki = spki_of(certificate);
-  if (spki == nullptr || spki[asn1::kSpkiPublicKey] == nullptr) return ASN1_ERR_ABSENT;
-  const auto* bits = static_cast<const Asn1BitStringValue*>(spki[asn1::kSpkiPublicKey]);
-  return asn1::size_query(bits->bytes, bits->length, out, size);
+  return asn1::spki_public_key(spki_of(certificate), out, size);
 }
 
 int SetCertificatePublicKey(Certificate* certificate, const uint8_t* bytes, uint32_t length) {
-  if (bytes == nullptr && length != 0) return ASN1_ERR_PARAM;
-  return set_public_key_bits(certificate, bytes, length);
+  return asn1::set_spki_public_key(spki_of(certificate), bytes, length);
 }
 
 int GetCertificatePublicKeyGostR3410(const Certificate* certificate, uint8_t* out, uint32_t* size) {
-  if (size == nullptr) return ASN1_ERR_PARAM;
-  void** spki = spki_of(certificate);
-  if (spki == nullptr || spki[asn1::kSpkiPublicKey] == nullptr) return ASN1_ERR_ABSENT;
-  const auto* bits = static_cast<const Asn1BitStringValue*>(spki[asn1::kSpkiPublicKey]);
-  if (bits->length > kGostKeyReadLimit) return ASN1_ERR_TOO_LONG;
-  return DecodePublicKeyGostR34102001(bits->bytes, bits->length, out, size);
+  return asn1::spki_gost_public_key(spki_of(certificate), out, size);
 }
 
 int SetCertificateGostR34102001PublicKey(Certificate* certificate, const uint8_t* key, uint32_t length) {
-  if (key == nullptr && length != 0) return ASN1_ERR_PARAM;
-  try {
-    std::vector<uint8_t> element;
-    const int result = octet_string_element(key, length, &element);
-    if (result != ASN1_OK) return result;
-    if (element.size() > kGostKeyWriteLimit) return ASN1_ERR_TOO_LONG;
-    return set_public_key_bits(certificate, element.data(), static_cast<uint32_t>(element.size()));
-  } catch (const std::bad_alloc&) {
-    return ASN1_ERR_NO_MEMORY;
-  }
+  return asn1::set_spki_gost_public_key(spki_of(certificate), key, length);
 }
 
 int EncodeGostR34102001PublicKey(const uint8_t* key, uint32_t length, uint8_t* out, uint32_t* size) {

@@ -1,6 +1,7 @@
 #include "asn1/certificates/signed_record.h"
 
 #include <new>
+#include <vector>
 
 #include "asn1/asn1_result.h"
 #include "asn1/engine/engine.h"
@@ -34,15 +35,20 @@ int set_signed_record_version(void* record, uint32_t version, uint32_t highest) 
   if (version > highest) return ASN1_ERR_PARAM;
   void** body = signed_body_of(record);
   if (body == nullptr) return ASN1_ERR_ABSENT;
-  const uint8_t contents = static_cast<uint8_t>(version);
-  auto* scalar = static_cast<Asn1ScalarValue*>(body[kBodyVersion]);
-  if (scalar == nullptr) {
-    scalar = new_scalar(ASN1_KIND_INTEGER, &contents, 1);
-    if (scalar == nullptr) return ASN1_ERR_NO_MEMORY;
-    body[kBodyVersion] = scalar;
-    return ASN1_OK;
+  try {
+    const std::vector<uint8_t> contents = integer_contents_from_int32(static_cast<int32_t>(version));
+    const auto length = static_cast<uint32_t>(contents.size());
+    auto* scalar = static_cast<Asn1ScalarValue*>(body[kBodyVersion]);
+    if (scalar == nullptr) {
+      scalar = new_scalar(ASN1_KIND_INTEGER, contents.data(), length);
+      if (scalar == nullptr) return ASN1_ERR_NO_MEMORY;
+      body[kBodyVersion] = scalar;
+      return ASN1_OK;
+    }
+    return set_scalar_bytes(scalar, contents.data(), length) ? ASN1_OK : ASN1_ERR_NO_MEMORY;
+  } catch (const std::bad_alloc&) {
+    return ASN1_ERR_NO_MEMORY;
   }
-  return set_scalar_bytes(scalar, &contents, 1) ? ASN1_OK : ASN1_ERR_NO_MEMORY;
 }
 
 int signed_record_signature(const void* record, uint8_t* out, uint32_t* size) {

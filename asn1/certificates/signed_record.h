@@ -18,7 +18,8 @@ void** signed_body_of(const void* record);
 
 // The body's version as a 32-bit number: 311 when absent.
 int signed_record_version(const void* record, int* version);
-// Stores the version (at most `highest`, else 32).
+// Stores the version (at most `highest`, itself at most INT32_MAX; else 32)
+// and makes the field when it is absent.
 int set_signed_record_version(void* record, uint32_t version, uint32_t highest);
 
 // The signatureValue bytes by the size query.

@@ -23,24 +23,6 @@ std::vector<uint8_t> contents_of(const std::vector<uint8_t>& element) {
   return std::vector<uint8_t>(element.begin() + header, element.begin() + header + length);
 }
 
-void copy_attributes(const RsaAttributes* from, RsaAttributes* to) {
-  uint32_t count = 0;
-  ASSERT_EQ(GetRsaAttributesAttributesCount(from, &count), 0);
-  for (uint32_t i = 0; i < count; ++i) {
-    const std::vector<uint8_t> type =
-        queried_bytes([&](uint8_t* out, uint32_t* size) { return GetRsaAttributesAttributeOid(from, i, out, size); });
-    uint32_t index = 99, values = 0;
-    ASSERT_EQ(AddRsaAttributesAttribute(to, type.data(), &index), 0);
-    ASSERT_EQ(index, i);
-    ASSERT_EQ(GetRsaAttributesAttributeValuesCount(from, i, &values), 0);
-    for (uint32_t v = 0; v < values; ++v) {
-      const std::vector<uint8_t> value = queried_bytes(
-          [&](uint8_t* out, uint32_t* size) { return GetRsaAttributesAttributeValue(from, i, v, out, size); });
-      ASSERT_EQ(AddRsaAttributesAttributeValue(to, i, value.data(), static_cast<uint32_t>(value.size())), 0);
-    }
-  }
-}
-
 void copy_signer(CmsSignerInfo* from, CmsSignerInfo* to) {
   int version = -1;
   ASSERT_EQ(GetCmsSignerInfoVersion(from, &version), 0);
@@ -91,6 +73,24 @@ void copy_signer(CmsSignerInfo* from, CmsSignerInfo* to) {
 }
 
 }  // namespace
+
+void copy_attributes(const RsaAttributes* from, RsaAttributes* to) {
+  uint32_t count = 0;
+  ASSERT_EQ(GetRsaAttributesAttributesCount(from, &count), 0);
+  for (uint32_t i = 0; i < count; ++i) {
+    const std::vector<uint8_t> type =
+        queried_bytes([&](uint8_t* out, uint32_t* size) { return GetRsaAttributesAttributeOid(from, i, out, size); });
+    uint32_t index = 99, values = 0;
+    ASSERT_EQ(AddRsaAttributesAttribute(to, type.data(), &index), 0);
+    ASSERT_EQ(index, i);
+    ASSERT_EQ(GetRsaAttributesAttributeValuesCount(from, i, &values), 0);
+    for (uint32_t v = 0; v < values; ++v) {
+      const std::vector<uint8_t> value = queried_bytes(
+          [&](uint8_t* out, uint32_t* size) { return GetRsaAttributesAttributeValue(from, i, v, out, size); });
+      ASSERT_EQ(AddRsaAttributesAttributeValue(to, i, value.data(), static_cast<uint32_t>(value.size())), 0);
+    }
+  }
+}
 
 SignedDataHandle signed_data_of(std::vector<uint8_t> content_info) {
   CmsContentInfo* ci = nullptr;

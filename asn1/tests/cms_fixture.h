@@ -43,6 +43,10 @@ std::vector<uint8_t> queried_bytes(Getter get, int* result = nullptr) {
   return out;
 }
 
+// Appends each attribute of `from` to `to`, type and values read through
+// the getters.
+void copy_attributes(const RsaAttributes* from, RsaAttributes* to);
+
 // The SignedData inside a ContentInfo file (a failed test and null when it
 // does not decode).
 SignedDataHandle signed_data_of(std::vector<uint8_t> content_info);

@@ -11,6 +11,7 @@
 #
 # Files: ca.key ca.pem ca.der, user_<set>.key .pem .der, crl.pem crl.der
 # (and crl_large.der); openssl.cnf is left for the tests that call openssl.
+# Then the CMS files of make_gost_cms.sh and the requests of make_gost_req.sh.
 set -euo pipefail
 
 out=${1:?folder}
@@ -107,3 +108,6 @@ rm -f "$work"/*.csr
 
 # CMS signed data over the set.
 "$(dirname "$0")/make_gost_cms.sh" "$out"
+
+# PKCS#10 requests over the users' keys.
+"$(dirname "$0")/make_gost_req.sh" "$out"
