@@ -8,12 +8,13 @@
 // needed size is stored and 49 returned; otherwise the bytes are written and
 // their number stored.
 //
-// Memory: value trees, and the buffer that Asn1Encode returns, come from the
-// process heap. A tree goes back through FreeAsn1Object (or the typed Free
-// function) with its descriptor. The Asn1Encode buffer is released by the
-// caller: HeapFree(GetProcessHeap(), 0, buffer) on Windows, free(buffer) on
-// Linux. Callers that would rather not free anything use the typed Encode
-// functions, which write into the caller's own buffer.
+// Memory: value trees are the library's own (a decoded tree's nodes are
+// carved from large blocks together); a tree goes back through
+// FreeAsn1Object (or the typed Free function) with its descriptor. The
+// buffer that Asn1Encode returns comes from the process heap and is released
+// by the caller: HeapFree(GetProcessHeap(), 0, buffer) on Windows,
+// free(buffer) on Linux. Callers that would rather not free anything use the
+// typed Encode functions, which write into the caller's own buffer.
 #pragma once
 
 #include <stdint.h>

@@ -17,6 +17,15 @@ void* process_heap_allocate(std::size_t size) {
 #endif
 }
 
+void* process_heap_allocate_unfilled(std::size_t size) {
+  if (size == 0) size = 1;
+#ifdef _WIN32
+  return HeapAlloc(GetProcessHeap(), 0, size);
+#else
+  return std::malloc(size);
+#endif
+}
+
 void process_heap_free(void* block) {
   if (block == nullptr) return;
 #ifdef _WIN32

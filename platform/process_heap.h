@@ -10,6 +10,8 @@ namespace platform {
 // Zero-filled, a block of its own even for 0 bytes; null when memory runs
 // out.
 void* process_heap_allocate(std::size_t size);
+// The same without the zero fill, for blocks written whole before use.
+void* process_heap_allocate_unfilled(std::size_t size);
 void process_heap_free(void* block);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // byte is read through a bounded reader; nested elements are followed to a
 // depth of kMaxNesting.
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "asn1/asn1_result.h"
@@ -47,15 +48,20 @@ int skip_indefinite(ByteReader& in, int depth) {
   }
 }
 
+// Every node of the tree comes from one arena. The items of the lists being
+// read wait on one stack until each list is complete, so that a list is
+// made once, at its exact size.
 class Decoder {
  public:
+  explicit Decoder(NodeArena* arena) : arena_(arena) {}
+
   // A member at the start of `in`: on success `in` has moved past it.
   int member(ByteReader& in, const Asn1TypeDescriptor* d, void** value, int depth) {
     *value = nullptr;
     const int result = present_member(in, d, value, depth);
     if (result != kAbsent) return result;
     if (!is_optional(d)) return ASN1_ERR_DECODE;
-    if (d->defaultValue != nullptr) return copy_value(d, d->defaultValue, value);
+    if (d->defaultValue != nullptr) return copy_value(d, d->defaultValue, value, arena_);
     return ASN1_OK;
   }
 
@@ -121,7 +127,7 @@ class Decoder {
       std::vector<uint8_t> joined;
       result = segments(contents, header.indefinite, &joined, depth);
       if (result == ASN1_OK) {
-        *value = new_scalar(d->kind, joined.data(), joined.size());
+        *value = new_scalar(d->kind, joined.data(), joined.size(), arena_);
         if (*value == nullptr) result = ASN1_ERR_NO_MEMORY;
       }
     } else {
@@ -150,9 +156,10 @@ class Decoder {
                  header.tag != own_tag(alternative)) {
         continue;
       }
-      auto* chosen = static_cast<Asn1ChoiceValue*>(allocate_node(sizeof(Asn1ChoiceValue)));
+      auto* chosen = static_cast<Asn1ChoiceValue*>(carve_node(arena_, sizeof(Asn1ChoiceValue)));
       if (chosen == nullptr) return ASN1_ERR_NO_MEMORY;
       chosen->index = i;
+      chosen->value = nullptr;
       ByteReader rest = in;
       result = present_member(rest, alternative, &chosen->value, depth + 1);
       if (result == kAbsent) result = ASN1_ERR_DECODE;
@@ -180,7 +187,7 @@ class Decoder {
       rest = contents;
     }
     const std::size_t length = in.remaining() - rest.remaining();
-    *value = new_scalar(static_cast<int32_t>(header.tag), in.data(), length);
+    *value = new_scalar(static_cast<int32_t>(header.tag), in.data(), length, arena_);
     if (*value == nullptr) return ASN1_ERR_NO_MEMORY;
     in = rest;
     return ASN1_OK;
@@ -189,8 +196,9 @@ class Decoder {
   int record(ByteReader& in, bool indefinite, const Asn1TypeDescriptor* d, void** value, int depth) {
     int result = check_record_descriptor(d);
     if (result != ASN1_OK) return result;
-    auto** slots = static_cast<void**>(allocate_node(static_cast<std::size_t>(d->recordSize)));
+    auto** slots = static_cast<void**>(carve_node(arena_, static_cast<std::size_t>(d->recordSize)));
     if (slots == nullptr) return ASN1_ERR_NO_MEMORY;
+    std::memset(slots, 0, static_cast<std::size_t>(d->recordSize));
     for (uint32_t i = 0; i < d->memberCount && result == ASN1_OK; ++i) {
       if (indefinite && at_end_of_contents(in)) {
         // The end-of-contents octets close the record: what is left is absent.
@@ -212,8 +220,7 @@ class Decoder {
   int list(ByteReader& in, bool indefinite, const Asn1TypeDescriptor* d, void** value, int depth) {
     int result = check_list_descriptor(d);
     if (result != ASN1_OK) return result;
-    Asn1List* items = new_list();
-    if (items == nullptr) return ASN1_ERR_NO_MEMORY;
+    const std::size_t first = pending_.size();
     for (;;) {
       if (indefinite) {
         if (skip_end_of_contents(in)) break;
@@ -233,18 +240,33 @@ class Decoder {
       result = member(in, d->members[0], &item, depth + 1);
       // An element type that can be absent would read nothing for ever.
       if (result == ASN1_OK && in.remaining() == before) result = ASN1_ERR_DECODE;
-      if (result == ASN1_OK && !list_append(items, item)) result = ASN1_ERR_NO_MEMORY;
+      if (result == ASN1_OK && (pending_.size() - first >= UINT32_MAX || !push_pending(item)))
+        result = ASN1_ERR_NO_MEMORY;
       if (result != ASN1_OK) {
         free_value(d->members[0], item);
         break;
       }
     }
-    if (result != ASN1_OK) {
-      free_value(d, items);
-      return result;
+    Asn1List* items = nullptr;
+    if (result == ASN1_OK) {
+      items = new_list_of(pending_.data() + first, static_cast<uint32_t>(pending_.size() - first), arena_);
+      if (items == nullptr) result = ASN1_ERR_NO_MEMORY;
     }
+    if (result != ASN1_OK)
+      for (std::size_t i = first; i < pending_.size(); ++i) free_value(d->members[0], pending_[i]);
+    pending_.resize(first);
+    if (result != ASN1_OK) return result;
     *value = items;
     return ASN1_OK;
+  }
+
+  bool push_pending(void* item) {
+    try {
+      pending_.push_back(item);
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
   }
 
   // The segments of a constructed OCTET STRING, joined; segments may be
@@ -278,7 +300,7 @@ class Decoder {
     const std::size_t length = in.remaining();
     if (d->kind == ASN1_KIND_BIT_STRING) {
       if (length < 1 || bytes[0] > 7) return ASN1_ERR_DECODE;
-      Asn1BitStringValue* bits = new_bit_string(bytes[0], bytes + 1, length - 1);
+      Asn1BitStringValue* bits = new_bit_string(bytes[0], bytes + 1, length - 1, arena_);
       if (bits == nullptr) return ASN1_ERR_NO_MEMORY;
       if (bits->length != 0) bits->bytes[bits->length - 1] &= static_cast<uint8_t>(0xFF << bits->unusedBits);
       *value = bits;
@@ -292,9 +314,12 @@ class Decoder {
       if (length > 1 && ((bytes[0] == 0x00 && bytes[1] < 0x80) || (bytes[0] == 0xFF && bytes[1] >= 0x80)))
         return ASN1_ERR_VALUE;
     }
-    *value = new_scalar(d->kind, bytes, length);
+    *value = new_scalar(d->kind, bytes, length, arena_);
     return *value == nullptr ? ASN1_ERR_NO_MEMORY : ASN1_OK;
   }
+
+  NodeArena* arena_;
+  std::vector<void*> pending_;
 };
 
 }  // namespace
@@ -303,8 +328,10 @@ int decode_value(const uint8_t* data, std::size_t length, const Asn1TypeDescript
                  uint32_t* consumed) {
   if (data == nullptr || d == nullptr || value == nullptr || consumed == nullptr) return ASN1_ERR_PARAM;
   ByteReader in(data, length);
-  Decoder decoder;
-  const int result = decoder.member(in, d, value, 0);
+  NodeArena* arena = new_node_arena(length);
+  if (arena == nullptr) return ASN1_ERR_NO_MEMORY;
+  const int result = Decoder(arena).member(in, d, value, 0);
+  arena->release();  // the tree holds what it uses
   if (result != ASN1_OK) return result;
   *consumed = static_cast<uint32_t>(length - in.remaining());
   return ASN1_OK;

@@ -11,6 +11,7 @@
 #include "asn1/engine/size_query.h"
 #include "asn1/engine/value_nodes.h"
 #include "base/byte_writer.h"
+#include "platform/process_heap.h"
 
 namespace asn1 {
 
@@ -232,11 +233,11 @@ int encode_value(const void* value, const Asn1TypeDescriptor* d, uint8_t** out, 
   if (result != ASN1_OK) return result;
   *length = size;
   if (out == nullptr) return ASN1_OK;
-  auto* buffer = static_cast<uint8_t*>(allocate_node(size));
+  auto* buffer = static_cast<uint8_t*>(allocate_plain(size));
   if (buffer == nullptr) return ASN1_ERR_NO_MEMORY;
   result = write_encoding(value, d, buffer, size, &sizes);
   if (result != ASN1_OK) {
-    free_node(buffer);
+    platform::process_heap_free(buffer);
     return result;
   }
   *out = buffer;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "asn1/asn1_api.h"
+#include "asn1/engine/node_arena.h"
 
 namespace asn1 {
 
@@ -31,7 +32,8 @@ int create_value(const Asn1TypeDescriptor* d, void** value, bool create_scalars)
 // The record of an OPTIONAL SEQUENCE or SET, for a setter that fills in an
 // optional sub-structure for the first time.
 int create_optional_record(const Asn1TypeDescriptor* d, void** value);
-int copy_value(const Asn1TypeDescriptor* d, const void* source, void** copy);
+// A deep copy, from the arena when one is given.
+int copy_value(const Asn1TypeDescriptor* d, const void* source, void** copy, NodeArena* arena = nullptr);
 int compare_values(const Asn1TypeDescriptor* d, const void* a, const void* b, bool* equal);
 void free_value(const Asn1TypeDescriptor* d, void* value);
 

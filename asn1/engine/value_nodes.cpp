@@ -5,6 +5,14 @@
 
 #include "platform/process_heap.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZARN_VALUE_NODES_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZARN_VALUE_NODES_ASAN 1
+#endif
+#endif
+
 namespace asn1 {
 
 namespace {
@@ -20,6 +28,30 @@ bool fault_due() {
   return true;
 }
 
+// Before every block: its arena, null for a heap block. The size is kept
+// where the sanitizer poisons a freed arena block.
+struct alignas(8) BlockHeader {
+  NodeArena* arena;
+#ifdef ZARN_VALUE_NODES_ASAN
+  std::size_t size;
+#endif
+};
+constexpr std::size_t kHeader = sizeof(BlockHeader);
+
+// Larger blocks are not carved: the heap gives them back as soon as they
+// are freed.
+constexpr std::size_t kLargestCarved = 16 << 10;
+
+void* heap_block(std::size_t size, bool zero_filled) {
+  if (size > SIZE_MAX - kHeader) return nullptr;
+  void* raw = zero_filled ? platform::process_heap_allocate(kHeader + size)
+                          : platform::process_heap_allocate_unfilled(kHeader + size);
+  if (raw == nullptr) return nullptr;
+  auto* header = static_cast<BlockHeader*>(raw);
+  header->arena = nullptr;
+  return header + 1;
+}
+
 }  // namespace
 
 void allocation_fault_arm(int nth) {
@@ -29,43 +61,98 @@ void allocation_fault_arm(int nth) {
 
 bool allocation_fault_fired() { return fault_fired; }
 
-void* allocate_node(std::size_t size) {
+NodeArena* new_node_arena(std::size_t input_length) {
   if (fault_due()) return nullptr;
-  return platform::process_heap_allocate(size);
+  return NodeArena::create(input_length);
 }
 
-void free_node(void* node) { platform::process_heap_free(node); }
+void* allocate_node(std::size_t size) {
+  if (fault_due()) return nullptr;
+  return heap_block(size, true);
+}
+
+void* carve_node(NodeArena* arena, std::size_t size) {
+  if (fault_due()) return nullptr;
+  if (arena == nullptr || size > kLargestCarved) return heap_block(size, false);
+  auto* header = static_cast<BlockHeader*>(arena->carve(kHeader + size));
+  if (header == nullptr) return nullptr;
+  header->arena = arena;
+#ifdef ZARN_VALUE_NODES_ASAN
+  header->size = size;
+#endif
+  return header + 1;
+}
+
+void* allocate_plain(std::size_t size) {
+  if (fault_due()) return nullptr;
+  return platform::process_heap_allocate_unfilled(size);
+}
+
+void free_node(void* node) {
+  if (node == nullptr) return;
+  auto* header = static_cast<BlockHeader*>(node) - 1;
+  NodeArena* arena = header->arena;
+  if (arena == nullptr) {
+    platform::process_heap_free(header);
+    return;
+  }
+#ifdef ZARN_VALUE_NODES_ASAN
+  arena->give_back(header, kHeader + header->size);
+#else
+  arena->give_back(header, 0);
+#endif
+}
 
 namespace {
 
-// A copy of the bytes in a block of its own; *copy stays null for length 0.
-bool copy_bytes(const uint8_t* bytes, std::size_t length, uint8_t** copy) {
+// The bytes a node keeps in its own block, right after it.
+template <typename Node>
+uint8_t* inline_bytes(Node* node) {
+  return reinterpret_cast<uint8_t*>(node + 1);
+}
+
+// A node with `length` bytes after it, copied in; its bytes pointer stays
+// null for length 0.
+template <typename Node>
+Node* node_with_bytes(const uint8_t* bytes, std::size_t length, NodeArena* arena, uint8_t** copy) {
+  if (length > UINT32_MAX) return nullptr;
+  auto* node = static_cast<Node*>(carve_node(arena, sizeof(Node) + length));
+  if (node == nullptr) return nullptr;
   *copy = nullptr;
-  if (length == 0) return true;
-  *copy = static_cast<uint8_t*>(allocate_node(length));
-  if (*copy == nullptr) return false;
-  std::memcpy(*copy, bytes, length);
-  return true;
+  if (length != 0) {
+    *copy = inline_bytes(node);
+    std::memcpy(*copy, bytes, length);
+  }
+  return node;
+}
+
+// Frees bytes that are not the node's own.
+template <typename Node>
+void free_bytes_of(Node* node, uint8_t* bytes) {
+  if (bytes != inline_bytes(node)) free_node(bytes);
 }
 
 }  // namespace
 
-Asn1ScalarValue* new_scalar(int32_t kind, const uint8_t* bytes, std::size_t length) {
-  auto* scalar = static_cast<Asn1ScalarValue*>(allocate_node(sizeof(Asn1ScalarValue)));
+Asn1ScalarValue* new_scalar(int32_t kind, const uint8_t* bytes, std::size_t length, NodeArena* arena) {
+  uint8_t* copy;
+  auto* scalar = node_with_bytes<Asn1ScalarValue>(bytes, length, arena, &copy);
   if (scalar == nullptr) return nullptr;
   scalar->kind = kind;
-  if (!set_scalar_bytes(scalar, bytes, length)) {
-    free_node(scalar);
-    return nullptr;
-  }
+  scalar->length = static_cast<uint32_t>(length);
+  scalar->bytes = copy;
   return scalar;
 }
 
 bool set_scalar_bytes(Asn1ScalarValue* scalar, const uint8_t* bytes, std::size_t length) {
   if (length > UINT32_MAX) return false;
-  uint8_t* copy;
-  if (!copy_bytes(bytes, length, &copy)) return false;
-  free_node(scalar->bytes);
+  uint8_t* copy = nullptr;
+  if (length != 0) {
+    copy = static_cast<uint8_t*>(carve_node(nullptr, length));
+    if (copy == nullptr) return false;
+    std::memcpy(copy, bytes, length);
+  }
+  free_bytes_of(scalar, scalar->bytes);
   scalar->bytes = copy;
   scalar->length = static_cast<uint32_t>(length);
   return true;
@@ -73,30 +160,49 @@ bool set_scalar_bytes(Asn1ScalarValue* scalar, const uint8_t* bytes, std::size_t
 
 void free_scalar(Asn1ScalarValue* scalar) {
   if (scalar == nullptr) return;
-  free_node(scalar->bytes);
+  free_bytes_of(scalar, scalar->bytes);
   free_node(scalar);
 }
 
-Asn1BitStringValue* new_bit_string(uint8_t unused_bits, const uint8_t* bytes, std::size_t length) {
-  if (length > UINT32_MAX) return nullptr;
-  auto* bits = static_cast<Asn1BitStringValue*>(allocate_node(sizeof(Asn1BitStringValue)));
+Asn1BitStringValue* new_bit_string(uint8_t unused_bits, const uint8_t* bytes, std::size_t length,
+                                   NodeArena* arena) {
+  uint8_t* copy;
+  auto* bits = node_with_bytes<Asn1BitStringValue>(bytes, length, arena, &copy);
   if (bits == nullptr) return nullptr;
-  if (!copy_bytes(bytes, length, &bits->bytes)) {
-    free_node(bits);
-    return nullptr;
-  }
   bits->unusedBits = unused_bits;
   bits->length = static_cast<uint32_t>(length);
+  bits->bytes = copy;
   return bits;
 }
 
 void free_bit_string(Asn1BitStringValue* bits) {
   if (bits == nullptr) return;
-  free_node(bits->bytes);
+  free_bytes_of(bits, bits->bytes);
   free_node(bits);
 }
 
 Asn1List* new_list() { return static_cast<Asn1List*>(allocate_node(sizeof(Asn1List))); }
+
+namespace {
+
+void** inline_items(Asn1List* list) { return reinterpret_cast<void**>(list + 1); }
+
+}  // namespace
+
+Asn1List* new_list_of(void* const* items, uint32_t count, NodeArena* arena) {
+  if (uint64_t{count} * sizeof(void*) > SIZE_MAX - sizeof(Asn1List)) return nullptr;
+  auto* list = static_cast<Asn1List*>(carve_node(arena, sizeof(Asn1List) + std::size_t{count} * sizeof(void*)));
+  if (list == nullptr) return nullptr;
+  list->count = count;
+  list->capacity = count;
+  list->comparator = nullptr;
+  list->items = nullptr;
+  if (count != 0) {
+    list->items = inline_items(list);
+    std::memcpy(list->items, items, std::size_t{count} * sizeof(void*));
+  }
+  return list;
+}
 
 bool list_append(Asn1List* list, void* item) {
   if (list->count == UINT32_MAX) return false;
@@ -104,10 +210,10 @@ bool list_append(Asn1List* list, void* item) {
     uint64_t capacity = list->capacity < 8 ? 8 : uint64_t{list->capacity} * 2;
     if (capacity > UINT32_MAX) capacity = UINT32_MAX;
     if (capacity * sizeof(void*) > SIZE_MAX) return false;
-    auto** items = static_cast<void**>(allocate_node(static_cast<std::size_t>(capacity) * sizeof(void*)));
+    auto** items = static_cast<void**>(carve_node(nullptr, static_cast<std::size_t>(capacity) * sizeof(void*)));
     if (items == nullptr) return false;
     if (list->count != 0) std::memcpy(items, list->items, list->count * sizeof(void*));
-    free_node(list->items);
+    if (list->items != inline_items(list)) free_node(list->items);
     list->items = items;
     list->capacity = static_cast<uint32_t>(capacity);
   }
@@ -117,7 +223,7 @@ bool list_append(Asn1List* list, void* item) {
 
 void free_list_node(Asn1List* list) {
   if (list == nullptr) return;
-  free_node(list->items);
+  if (list->items != inline_items(list)) free_node(list->items);
   free_node(list);
 }
 

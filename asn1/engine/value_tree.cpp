@@ -78,7 +78,9 @@ int create_walk(const Asn1TypeDescriptor* d, void** value, bool create_scalars, 
   return ASN1_ERR_KIND;
 }
 
-int copy_walk(const Asn1TypeDescriptor* d, const void* source, void** copy, int depth) {
+// Records, choices and scalars come from the arena when one is given; lists
+// always have blocks of their own, as they grow.
+int copy_walk(const Asn1TypeDescriptor* d, const void* source, void** copy, NodeArena* arena, int depth) {
   *copy = nullptr;
   if (source == nullptr) return ASN1_OK;
   if (depth > kMaxNesting) return ASN1_ERR_DECODE;
@@ -86,10 +88,11 @@ int copy_walk(const Asn1TypeDescriptor* d, const void* source, void** copy, int 
     int result = check_record_descriptor(d);
     if (result != ASN1_OK) return result;
     const auto* from = static_cast<void* const*>(source);
-    auto** slots = static_cast<void**>(allocate_node(static_cast<std::size_t>(d->recordSize)));
+    auto** slots = static_cast<void**>(carve_node(arena, static_cast<std::size_t>(d->recordSize)));
     if (slots == nullptr) return ASN1_ERR_NO_MEMORY;
+    std::memset(slots, 0, static_cast<std::size_t>(d->recordSize));
     for (uint32_t i = 0; i < d->memberCount; ++i) {
-      result = copy_walk(d->members[i], from[i], &slots[i], depth + 1);
+      result = copy_walk(d->members[i], from[i], &slots[i], arena, depth + 1);
       if (result != ASN1_OK) {
         free_walk(d, slots, depth);
         return result;
@@ -107,7 +110,7 @@ int copy_walk(const Asn1TypeDescriptor* d, const void* source, void** copy, int 
     list->comparator = from->comparator;
     for (uint32_t i = 0; i < from->count; ++i) {
       void* item;
-      result = copy_walk(d->members[0], from->items[i], &item, depth + 1);
+      result = copy_walk(d->members[0], from->items[i], &item, arena, depth + 1);
       if (result == ASN1_OK && !list_append(list, item)) {
         free_walk(d->members[0], item, depth + 1);
         result = ASN1_ERR_NO_MEMORY;
@@ -124,10 +127,10 @@ int copy_walk(const Asn1TypeDescriptor* d, const void* source, void** copy, int 
     const auto* from = static_cast<const Asn1ChoiceValue*>(source);
     if (from->index >= d->memberCount || d->members == nullptr || d->members[from->index] == nullptr)
       return ASN1_ERR_CHOICE;
-    auto* choice = static_cast<Asn1ChoiceValue*>(allocate_node(sizeof(Asn1ChoiceValue)));
+    auto* choice = static_cast<Asn1ChoiceValue*>(carve_node(arena, sizeof(Asn1ChoiceValue)));
     if (choice == nullptr) return ASN1_ERR_NO_MEMORY;
     choice->index = from->index;
-    const int result = copy_walk(d->members[from->index], from->value, &choice->value, depth + 1);
+    const int result = copy_walk(d->members[from->index], from->value, &choice->value, arena, depth + 1);
     if (result != ASN1_OK) {
       free_node(choice);
       return result;
@@ -137,12 +140,12 @@ int copy_walk(const Asn1TypeDescriptor* d, const void* source, void** copy, int 
   }
   if (d->kind == ASN1_KIND_BIT_STRING) {
     const auto* from = static_cast<const Asn1BitStringValue*>(source);
-    *copy = new_bit_string(from->unusedBits, from->bytes, from->length);
+    *copy = new_bit_string(from->unusedBits, from->bytes, from->length, arena);
     return *copy == nullptr ? ASN1_ERR_NO_MEMORY : ASN1_OK;
   }
   if (is_scalar_kind(d->kind)) {
     const auto* from = static_cast<const Asn1ScalarValue*>(source);
-    *copy = new_scalar(from->kind, from->bytes, from->length);
+    *copy = new_scalar(from->kind, from->bytes, from->length, arena);
     return *copy == nullptr ? ASN1_ERR_NO_MEMORY : ASN1_OK;
   }
   return ASN1_ERR_KIND;
@@ -213,9 +216,9 @@ int create_optional_record(const Asn1TypeDescriptor* d, void** value) {
   return create_walk(d, value, true, false, 0);
 }
 
-int copy_value(const Asn1TypeDescriptor* d, const void* source, void** copy) {
+int copy_value(const Asn1TypeDescriptor* d, const void* source, void** copy, NodeArena* arena) {
   if (d == nullptr || copy == nullptr) return ASN1_ERR_PARAM;
-  return copy_walk(d, source, copy, 0);
+  return copy_walk(d, source, copy, arena, 0);
 }
 
 int compare_values(const Asn1TypeDescriptor* d, const void* a, const void* b, bool* equal) {
