@@ -26,8 +26,9 @@ struct Bytes {
   std::size_t length = 0;
 };
 
-bool same(const Bytes& a, const uint8_t* data, std::size_t length) {
-  return a.length == length && (length == 0 || std::memcmp(a.data, data, length) == 0);
+// The first byte is compared in place: most entries differ there.
+inline bool same(const Bytes& a, const uint8_t* data, std::size_t length) {
+  return a.length == length && (length == 0 || (a.data[0] == data[0] && std::memcmp(a.data, data, length) == 0));
 }
 
 // The issuer an entry's certificateIssuer names: the last directoryName's
@@ -50,11 +51,20 @@ int certificate_issuer(const Asn1ScalarValue* value, std::vector<uint8_t>* issue
   return ASN1_OK;
 }
 
-// The certificateIssuer value among the entry's extensions, or null.
-const Asn1ScalarValue* certificate_issuer_value(void** entry, const uint8_t* type) {
-  auto** slot = reinterpret_cast<Asn1List**>(&entry[asn1::kEntryExtensions]);
-  if (*slot == nullptr || (*slot)->count == 0) return nullptr;
-  return asn1::find_extension_value(slot, type);
+// The value of the entry's first extension of the type, or null. Read here
+// rather than through the extension list's own search: this runs for every
+// entry of lists of 100,000 and more.
+inline const Asn1ScalarValue* certificate_issuer_value(void* const* entry, const Bytes& type) {
+  const auto* extensions = static_cast<const Asn1List*>(entry[asn1::kEntryExtensions]);
+  if (extensions == nullptr) return nullptr;
+  for (uint32_t i = 0; i < extensions->count; ++i) {
+    const auto* extension = static_cast<void* const*>(extensions->items[i]);
+    if (extension == nullptr) continue;
+    const auto* id = static_cast<const Asn1ScalarValue*>(extension[asn1::kExtensionId]);
+    if (id != nullptr && same(type, id->bytes, id->length))
+      return static_cast<const Asn1ScalarValue*>(extension[asn1::kExtensionValue]);
+  }
+  return nullptr;
 }
 
 int find(const X509Crl* crl, const X509Name* issuer, const uint8_t* serial, uint32_t serial_length,
@@ -78,22 +88,28 @@ int find(const X509Crl* crl, const X509Name* issuer, const uint8_t* serial, uint
   if (entries == nullptr) return ASN1_ERR_NOT_FOUND;
   uint8_t certificate_issuer_type[asn1::kPrefixedOidCapacity];
   asn1::prefixed_oid_from_text(asn1::kOidCertificateIssuer, certificate_issuer_type);
+  const Bytes issuer_type{certificate_issuer_type + 1, certificate_issuer_type[0]};
   const Bytes wanted_serial{serial, serial_length};
+  // Serials first: the issuer matters only at an entry with the serial
+  // looked for. The certificateIssuers up to it are followed then, each
+  // entry's once, so that a serial listed nowhere costs one pass over the
+  // serials alone.
+  uint32_t followed = 0;  // entries whose certificateIssuer has been followed
   for (uint32_t i = 0; i < entries->count; ++i) {
-    auto** entry = static_cast<void**>(entries->items[i]);
+    const auto* entry = static_cast<void* const*>(entries->items[i]);
     if (entry == nullptr) continue;
-    if (entry[asn1::kEntryExtensions] != nullptr) {
-      const Asn1ScalarValue* value = certificate_issuer_value(entry, certificate_issuer_type);
-      if (value != nullptr) {
-        bool found = false;
-        result = certificate_issuer(value, &current, &found);
-        if (result != ASN1_OK) return result;
-        issuer_matches = found && same(Bytes{wanted.data(), wanted.size()}, current.data(), current.size());
-      }
-    }
-    if (!issuer_matches) continue;
     const auto* entry_serial = static_cast<const Asn1ScalarValue*>(entry[asn1::kEntrySerial]);
-    if (entry_serial != nullptr && same(wanted_serial, entry_serial->bytes, entry_serial->length)) {
+    if (entry_serial == nullptr || !same(wanted_serial, entry_serial->bytes, entry_serial->length)) continue;
+    for (; followed <= i; ++followed) {
+      const auto* earlier = static_cast<void* const*>(entries->items[followed]);
+      const Asn1ScalarValue* value = earlier == nullptr ? nullptr : certificate_issuer_value(earlier, issuer_type);
+      if (value == nullptr) continue;
+      bool found = false;
+      result = certificate_issuer(value, &current, &found);
+      if (result != ASN1_OK) return result;
+      issuer_matches = found && same(Bytes{wanted.data(), wanted.size()}, current.data(), current.size());
+    }
+    if (issuer_matches) {
       *index = i;
       return ASN1_OK;
     }

@@ -385,6 +385,8 @@ TEST(CrlFind, UnreadableCertificateIssuerEndsTheSearch) {
   revoke(crl.get(), bytes("02"), bytes("04 01 00"));
   EXPECT_EQ(find(crl.get(), a.get(), bytes("01")), "0");
   EXPECT_EQ(find(crl.get(), a.get(), bytes("02")), "error 302");
+  // A serial listed nowhere needs no issuer: no entry's is read.
+  EXPECT_EQ(find(crl.get(), a.get(), bytes("05")), "error 322");
   // No revoked list at all.
   CrlHandle empty = minimal_crl();
   X509Name* issuer = nullptr;
