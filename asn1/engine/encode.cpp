@@ -1,16 +1,17 @@
-// DER writing by descriptor: a sizing walk, then a writing walk into a
-// buffer of exactly that size.
+// DER writing by descriptor in one walk, backwards: each element's contents
+// are written before its header, from the end of the room towards its
+// start, so that every length is known when its header is written. Past the
+// start of the room the walk only counts, which is also how a size alone is
+// asked for.
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "asn1/asn1_result.h"
-#include "asn1/engine/der_header.h"
 #include "asn1/engine/descriptor_rules.h"
 #include "asn1/engine/engine.h"
 #include "asn1/engine/size_query.h"
 #include "asn1/engine/value_nodes.h"
-#include "base/byte_writer.h"
 #include "platform/process_heap.h"
 
 namespace asn1 {
@@ -19,19 +20,64 @@ namespace {
 
 constexpr uint64_t kMaxEncoding = UINT32_MAX;
 
-// One walk serves both passes. The sizing pass records, in walk order, the
-// size of every element whose header must be written before its contents;
-// the writing pass reads them back in the same order instead of sizing each
-// subtree again at every level above it.
+// The room, written from its end. Once something does not fit, nothing
+// more is written and the rest is only counted.
+class BackWriter {
+ public:
+  BackWriter(uint8_t* room, std::size_t size) : start_(room), at_(room == nullptr ? nullptr : room + size) {}
+
+  void put(const uint8_t* bytes, std::size_t length) {
+    total_ += length;
+    if (!fits_ || length == 0) return;
+    if (start_ == nullptr || length > static_cast<std::size_t>(at_ - start_)) {
+      fits_ = false;
+      return;
+    }
+    at_ -= length;
+    std::memcpy(at_, bytes, length);
+  }
+
+  // Identifier and length octets (high-tag form above 30, minimal length).
+  void header(uint8_t cls_constructed, uint32_t tag, uint64_t content_length) {
+    uint8_t octets[12];
+    uint8_t* end = octets + sizeof octets;
+    uint8_t* at = end;
+    if (content_length < 128) {
+      *--at = static_cast<uint8_t>(content_length);
+    } else {
+      uint8_t count = 0;
+      for (uint64_t rest = content_length; rest != 0; rest >>= 8, ++count) *--at = static_cast<uint8_t>(rest);
+      *--at = static_cast<uint8_t>(0x80 | count);
+    }
+    if (tag <= 30) {
+      *--at = static_cast<uint8_t>(cls_constructed | tag);
+    } else {
+      *--at = static_cast<uint8_t>(tag & 0x7F);
+      for (uint32_t rest = tag >> 7; rest != 0; rest >>= 7) *--at = static_cast<uint8_t>(0x80 | (rest & 0x7F));
+      *--at = static_cast<uint8_t>(cls_constructed | 0x1F);
+    }
+    put(at, static_cast<std::size_t>(end - at));
+  }
+
+  uint64_t total() const { return total_; }
+  bool fits() const { return fits_; }
+  // The first byte written so far.
+  uint8_t* front() const { return at_; }
+
+ private:
+  uint8_t* start_;
+  uint8_t* at_;
+  uint64_t total_ = 0;
+  bool fits_ = true;
+};
+
 class Encoder {
  public:
-  // Sizing: out null, sizes filled. Writing: sizes read from the start.
-  Encoder(ByteWriter* out, std::vector<uint64_t>* sizes) : out_(out), sizes_(sizes) {}
+  explicit Encoder(BackWriter* out) : out_(out) {}
 
   // A member: nothing for an absent OPTIONAL one or one equal to its
   // DEFAULT; an EXPLICIT tag around the type's universal encoding.
-  int member(const void* v, const Asn1TypeDescriptor* d, uint64_t* size, int depth) {
-    *size = 0;
+  int member(const void* v, const Asn1TypeDescriptor* d, int depth) {
     if (depth > kMaxNesting) return ASN1_ERR_DECODE;
     if (is_optional(d)) {
       if (v == nullptr) return ASN1_OK;
@@ -42,184 +88,162 @@ class Encoder {
     }
     if (v == nullptr) return ASN1_ERR_ABSENT;
     if (d->tag > 127) return ASN1_ERR_DESCRIPTOR;
-    if (!is_explicit(d)) return typed(v, d, d->cls | d->constructed, own_tag(d), size, depth);
+    if (!is_explicit(d)) return typed(v, d, d->cls | d->constructed, own_tag(d), depth);
     if (d->tag < 0) return ASN1_ERR_DESCRIPTOR;
-    uint64_t inner = 0;
-    const int result =
-        sized(&inner, [&](uint64_t* n) { return typed(v, d, d->constructed, universal_tag(d), n, depth); },
-              d->cls | ASN1_CONSTRUCTED, own_tag(d), true);
+    const uint64_t end = out_->total();
+    const int result = typed(v, d, d->constructed, universal_tag(d), depth);
     if (result != ASN1_OK) return result;
-    *size = header_size(own_tag(d), inner) + inner;
-    return ASN1_OK;
+    return header(d->cls | ASN1_CONSTRUCTED, own_tag(d), end);
   }
 
  private:
-  // Runs `walk`, which sizes or writes what follows one header: in the
-  // sizing pass the size it gives is recorded; in the writing pass the
-  // recorded size is read first and the header (when asked for) written.
-  template <typename Walk>
-  int sized(uint64_t* size, Walk walk, uint8_t cls_constructed = 0, uint32_t tag = 0, bool header = false) {
-    return sized_with(size, walk, [&](uint64_t n) {
-      if (header) write_header(*out_, cls_constructed, tag, static_cast<uint32_t>(n));
-    });
-  }
-
-  template <typename Walk, typename Before>
-  int sized_with(uint64_t* size, Walk walk, Before before) {
-    if (out_ == nullptr) {
-      const std::size_t slot = sizes_->size();
-      sizes_->push_back(0);
-      const int result = walk(size);
-      if (result != ASN1_OK) return result;
-      if (*size > kMaxEncoding) return ASN1_ERR_PARAM;
-      (*sizes_)[slot] = *size;
-      return ASN1_OK;
-    }
-    if (next_ >= sizes_->size()) return ASN1_ERR_DECODE;  // the tree changed between the passes
-    const uint64_t recorded = (*sizes_)[next_++];
-    before(recorded);
-    const int result = walk(size);
-    if (result != ASN1_OK) return result;
-    return *size == recorded ? ASN1_OK : ASN1_ERR_DECODE;
+  // The header of what was written since the total was `end`.
+  int header(uint8_t cls_constructed, uint32_t tag, uint64_t end) {
+    const uint64_t length = out_->total() - end;
+    if (length > kMaxEncoding) return ASN1_ERR_PARAM;
+    out_->header(cls_constructed, tag, length);
+    return ASN1_OK;
   }
 
   // The value under one identifier. CHOICE and ANY carry their own.
-  int typed(const void* v, const Asn1TypeDescriptor* d, uint8_t cls_constructed, uint32_t tag, uint64_t* size,
-            int depth) {
+  int typed(const void* v, const Asn1TypeDescriptor* d, uint8_t cls_constructed, uint32_t tag, int depth) {
     if (d->kind == ASN1_KIND_CHOICE) {
       const auto* choice = static_cast<const Asn1ChoiceValue*>(v);
       if (choice->index >= d->memberCount || d->members == nullptr || d->members[choice->index] == nullptr)
         return ASN1_ERR_CHOICE;
       if (choice->value == nullptr) return ASN1_ERR_ABSENT;
-      return member(choice->value, d->members[choice->index], size, depth + 1);
+      return member(choice->value, d->members[choice->index], depth + 1);
     }
     if (d->kind == ASN1_KIND_ANY) {
       const auto* any = static_cast<const Asn1ScalarValue*>(v);
       if (any->length == 0) return ASN1_ERR_ABSENT;
-      if (out_ != nullptr) out_->put_bytes(any->bytes, any->length);
-      *size = any->length;
+      out_->put(any->bytes, any->length);
       return ASN1_OK;
     }
-    uint64_t content = 0;
-    int result;
-    if (is_record_kind(d->kind) || is_list_kind(d->kind)) {
-      result = sized(&content, [&](uint64_t* n) { return contents(v, d, n, depth); }, cls_constructed, tag, true);
-    } else {
-      // A primitive's length is at hand: nothing to record.
-      if (d->kind == ASN1_KIND_BIT_STRING)
-        content = uint64_t{static_cast<const Asn1BitStringValue*>(v)->length} + 1;
-      else if (is_primitive_kind(d->kind))
-        content = static_cast<const Asn1ScalarValue*>(v)->length;
-      if (out_ != nullptr) write_header(*out_, cls_constructed, tag, static_cast<uint32_t>(content));
-      result = contents(v, d, &content, depth);
-    }
+    const uint64_t end = out_->total();
+    const int result = contents(v, d, depth);
     if (result != ASN1_OK) return result;
-    *size = header_size(tag, content) + content;
-    return ASN1_OK;
+    return header(cls_constructed, tag, end);
   }
 
-  int contents(const void* v, const Asn1TypeDescriptor* d, uint64_t* size, int depth) {
-    *size = 0;
+  int contents(const void* v, const Asn1TypeDescriptor* d, int depth) {
     if (d->kind == ASN1_KIND_SEQUENCE) {
-      // The sizing pass has checked the descriptor.
-      int result = out_ == nullptr ? check_record_descriptor(d) : ASN1_OK;
+      int result = check_record_descriptor(d);
       if (result != ASN1_OK) return result;
       const auto* record = static_cast<void* const*>(v);
-      for (uint32_t i = 0; i < d->memberCount; ++i) {
-        uint64_t part;
-        result = member(record[i], d->members[i], &part, depth + 1);
+      for (uint32_t i = d->memberCount; i-- > 0;) {
+        result = member(record[i], d->members[i], depth + 1);
         if (result != ASN1_OK) return result;
-        *size += part;
       }
       return ASN1_OK;
     }
     if (is_list_kind(d->kind)) {
-      int result = out_ == nullptr ? check_list_descriptor(d) : ASN1_OK;
+      int result = check_list_descriptor(d);
       if (result != ASN1_OK) return result;
       const auto* list = static_cast<const Asn1List*>(v);
-      if (d->kind == ASN1_KIND_SET_OF && list->count > 1) return sorted_set(list, d->members[0], size, depth);
-      for (uint32_t i = 0; i < list->count; ++i) {
-        uint64_t part;
-        result = member(list->items[i], d->members[0], &part, depth + 1);
+      if (d->kind == ASN1_KIND_SET_OF && list->count > 1) return sorted_set(list, d->members[0], depth);
+      for (uint32_t i = list->count; i-- > 0;) {
+        result = member(list->items[i], d->members[0], depth + 1);
         if (result != ASN1_OK) return result;
-        *size += part;
       }
       return ASN1_OK;
     }
     if (d->kind == ASN1_KIND_BIT_STRING) {
       const auto* bits = static_cast<const Asn1BitStringValue*>(v);
-      if (out_ != nullptr) {
-        out_->put_u8(bits->unusedBits);
-        out_->put_bytes(bits->bytes, bits->length);
-      }
-      *size = uint64_t{bits->length} + 1;
+      out_->put(bits->bytes, bits->length);
+      out_->put(&bits->unusedBits, 1);
       return ASN1_OK;
     }
     if (is_primitive_kind(d->kind)) {
       const auto* scalar = static_cast<const Asn1ScalarValue*>(v);
-      if (out_ != nullptr) out_->put_bytes(scalar->bytes, scalar->length);
-      *size = scalar->length;
+      out_->put(scalar->bytes, scalar->length);
       return ASN1_OK;
     }
     return ASN1_ERR_KIND;  // SET included: no table encodes one
   }
 
-  // SET OF with more than one element: each element encoded on its own (its
-  // size recorded like a header's), written in ascending byte order (a
-  // prefix before what it starts).
-  int sorted_set(const Asn1List* list, const Asn1TypeDescriptor* element, uint64_t* size, int depth) {
-    std::vector<std::vector<uint8_t>> encodings(out_ != nullptr ? list->count : 0);
-    ByteWriter* saved = out_;
-    for (uint32_t i = 0; i < list->count; ++i) {
-      uint64_t part = 0;
-      ByteWriter writer(nullptr, 0);
-      const int result = sized_with(
-          &part,
-          [&](uint64_t* n) {
-            if (saved != nullptr) out_ = &writer;
-            const int walked = member(list->items[i], element, n, depth + 1);
-            out_ = saved;
-            return walked;
-          },
-          [&](uint64_t n) {
-            encodings[i].resize(static_cast<std::size_t>(n));
-            writer = ByteWriter(encodings[i].data(), encodings[i].size());
-          });
+  // SET OF with more than one element: the elements are written, then put
+  // in ascending byte order (a prefix before what it starts).
+  int sorted_set(const Asn1List* list, const Asn1TypeDescriptor* element, int depth) {
+    std::vector<uint64_t> sizes(list->count);
+    for (uint32_t i = list->count; i-- > 0;) {
+      const uint64_t end = out_->total();
+      const int result = member(list->items[i], element, depth + 1);
       if (result != ASN1_OK) return result;
-      *size += part;
+      sizes[i] = out_->total() - end;
     }
-    if (out_ == nullptr) return ASN1_OK;
-    std::sort(encodings.begin(), encodings.end());
-    for (const std::vector<uint8_t>& encoding : encodings) out_->put_bytes(encoding.data(), encoding.size());
+    if (!out_->fits()) return ASN1_OK;  // only counted
+    struct Span {
+      const uint8_t* data;
+      std::size_t length;
+    };
+    uint64_t all = 0;
+    for (uint64_t size : sizes) all += size;
+    const std::vector<uint8_t> written(out_->front(), out_->front() + all);
+    std::vector<Span> spans;
+    spans.reserve(list->count);
+    const uint8_t* at = written.data();
+    for (uint64_t size : sizes) {
+      spans.push_back({at, static_cast<std::size_t>(size)});
+      at += size;
+    }
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
+      return std::lexicographical_compare(a.data, a.data + a.length, b.data, b.data + b.length);
+    });
+    uint8_t* to = out_->front();
+    for (const Span& span : spans) {
+      if (span.length != 0) std::memcpy(to, span.data, span.length);
+      to += span.length;
+    }
     return ASN1_OK;
   }
 
-  ByteWriter* out_;
-  std::vector<uint64_t>* sizes_;
-  std::size_t next_ = 0;
+  BackWriter* out_;
 };
 
-// The sizing pass: the whole length and the recorded sizes.
-int encoded_size(const void* value, const Asn1TypeDescriptor* d, uint32_t* length, std::vector<uint64_t>* sizes) {
-  uint64_t size;
-  sizes->reserve(256);  // a certificate's elements without growing
-  Encoder sizer(nullptr, sizes);
-  const int result = sizer.member(value, d, &size, 0);
+// One walk into the room (null: counting only). *total gets the encoding's
+// length; when it fits, the encoding ends at the room's end.
+int encode_backwards(const void* value, const Asn1TypeDescriptor* d, uint8_t* room, std::size_t room_size,
+                     uint64_t* total, bool* fits) {
+  BackWriter writer(room, room_size);
+  const int result = Encoder(&writer).member(value, d, 0);
   if (result != ASN1_OK) return result;
-  if (size > kMaxEncoding) return ASN1_ERR_PARAM;
-  *length = static_cast<uint32_t>(size);
+  if (writer.total() > kMaxEncoding) return ASN1_ERR_PARAM;
+  *total = writer.total();
+  *fits = room != nullptr && writer.fits();
   return ASN1_OK;
 }
 
-int write_encoding(const void* value, const Asn1TypeDescriptor* d, uint8_t* out, uint32_t length,
-                   std::vector<uint64_t>* sizes) {
-  ByteWriter writer(out, length);
-  Encoder encoder(&writer, sizes);
-  uint64_t size;
-  const int result = encoder.member(value, d, &size, 0);
+// The encoding into exactly `length` bytes at out, where an earlier walk
+// sized it; the two walks agree unless the tree changed in between.
+int write_sized(const void* value, const Asn1TypeDescriptor* d, uint8_t* out, uint32_t length) {
+  uint64_t total;
+  bool fits;
+  const int result = encode_backwards(value, d, out, length, &total, &fits);
   if (result != ASN1_OK) return result;
-  // The two walks agree unless the tree changed in between.
-  if (writer.failed() || writer.length() != length) return ASN1_ERR_DECODE;
+  return fits && total == length ? ASN1_OK : ASN1_ERR_DECODE;
+}
+
+int encoded_size(const void* value, const Asn1TypeDescriptor* d, uint64_t* length) {
+  bool fits;
+  return encode_backwards(value, d, nullptr, 0, length, &fits);
+}
+
+// The encoding put where `place(total, &to)` says (`to` left null: nowhere;
+// an error from it is the answer). An encoding that fits a small room takes
+// one walk and a copy, a larger one a counting walk and a writing walk.
+template <typename Place>
+int encode_with(const void* value, const Asn1TypeDescriptor* d, Place place) {
+  uint8_t room[4096];
+  uint64_t total;
+  bool fits;
+  int result = encode_backwards(value, d, room, sizeof room, &total, &fits);
+  if (result != ASN1_OK) return result;
+  uint8_t* to = nullptr;
+  result = place(total, &to);
+  if (result != ASN1_OK || to == nullptr) return result;
+  if (!fits) return write_sized(value, d, to, static_cast<uint32_t>(total));
+  std::memcpy(to, room + sizeof room - total, static_cast<std::size_t>(total));
   return ASN1_OK;
 }
 
@@ -227,15 +251,19 @@ int write_encoding(const void* value, const Asn1TypeDescriptor* d, uint8_t* out,
 
 int encode_value(const void* value, const Asn1TypeDescriptor* d, uint8_t** out, uint32_t* length) {
   if (value == nullptr || d == nullptr || length == nullptr) return ASN1_ERR_PARAM;
-  uint32_t size;
-  std::vector<uint64_t> sizes;
-  int result = encoded_size(value, d, &size, &sizes);
-  if (result != ASN1_OK) return result;
-  *length = size;
-  if (out == nullptr) return ASN1_OK;
-  auto* buffer = static_cast<uint8_t*>(allocate_plain(size));
-  if (buffer == nullptr) return ASN1_ERR_NO_MEMORY;
-  result = write_encoding(value, d, buffer, size, &sizes);
+  if (out == nullptr) {
+    uint64_t total;
+    const int result = encoded_size(value, d, &total);
+    if (result == ASN1_OK) *length = static_cast<uint32_t>(total);
+    return result;
+  }
+  uint8_t* buffer = nullptr;
+  const int result = encode_with(value, d, [&](uint64_t total, uint8_t** to) {
+    *length = static_cast<uint32_t>(total);
+    buffer = static_cast<uint8_t*>(allocate_plain(static_cast<std::size_t>(total)));
+    *to = buffer;
+    return buffer == nullptr ? ASN1_ERR_NO_MEMORY : ASN1_OK;
+  });
   if (result != ASN1_OK) {
     platform::process_heap_free(buffer);
     return result;
@@ -246,24 +274,28 @@ int encode_value(const void* value, const Asn1TypeDescriptor* d, uint8_t** out, 
 
 int encode_to_vector(const void* value, const Asn1TypeDescriptor* d, std::vector<uint8_t>* out) {
   if (value == nullptr || d == nullptr) return ASN1_ERR_PARAM;
-  uint32_t size;
-  std::vector<uint64_t> sizes;
-  int result = encoded_size(value, d, &size, &sizes);
-  if (result != ASN1_OK) return result;
-  out->resize(size);
-  return write_encoding(value, d, out->data(), size, &sizes);
+  return encode_with(value, d, [&](uint64_t total, uint8_t** to) {
+    out->resize(static_cast<std::size_t>(total));
+    *to = out->data();
+    return ASN1_OK;
+  });
 }
 
 int encode_size_query(const void* value, const Asn1TypeDescriptor* d, uint8_t* out, uint32_t* size) {
   if (value == nullptr || d == nullptr || size == nullptr) return ASN1_ERR_PARAM;
-  uint32_t needed;
-  std::vector<uint64_t> sizes;
-  int result = encoded_size(value, d, &needed, &sizes);
-  if (result != ASN1_OK) return result;
   bool write;
-  result = size_query_check(needed, out, size, &write);
-  if (!write) return result;
-  return write_encoding(value, d, out, needed, &sizes);
+  if (out == nullptr) {
+    uint64_t total;
+    const int result = encoded_size(value, d, &total);
+    if (result != ASN1_OK) return result;
+    return size_query_check(static_cast<std::size_t>(total), out, size, &write);
+  }
+  // A buffer too small is left as it was.
+  return encode_with(value, d, [&](uint64_t total, uint8_t** to) {
+    const int result = size_query_check(static_cast<std::size_t>(total), out, size, &write);
+    if (write) *to = out;
+    return result;
+  });
 }
 
 }  // namespace asn1
