@@ -96,6 +96,9 @@ int find(const X509Crl* crl, const X509Name* issuer, const uint8_t* serial, uint
   // serials alone.
   uint32_t followed = 0;  // entries whose certificateIssuer has been followed
   for (uint32_t i = 0; i < entries->count; ++i) {
+    // The walk waits on memory, not on work: the entry 16 ahead is asked
+    // for early.
+    if (i + 16 < entries->count) __builtin_prefetch(entries->items[i + 16]);
     const auto* entry = static_cast<void* const*>(entries->items[i]);
     if (entry == nullptr) continue;
     const auto* entry_serial = static_cast<const Asn1ScalarValue*>(entry[asn1::kEntrySerial]);
