@@ -6,8 +6,11 @@
 #  - both: <target>_export_rows.inc, every row of the table for the export test.
 #
 # Table lines: "<ordinal> <name> [flags]", flags "pending" (not built, not
-# exported), "x86" (exported by the 32-bit build only) and "x64" (by the 64-bit
-# builds only); '#' starts a comment.
+# exported), "x86" (exported by the 32-bit build only), "x64" (by the 64-bit
+# builds only) and "ordinal_only" (reached by its ordinal alone: NONAME in
+# the .def file; on Linux the ordinal table names an alias
+# "zarn_by_ordinal_<ordinal>" and the plain name stays hidden); '#' starts a
+# comment.
 
 function(zarn_read_export_table table out_rows)
   file(STRINGS ${table} lines)
@@ -23,6 +26,7 @@ function(zarn_read_export_table table out_rows)
     list(GET fields 0 ordinal)
     list(GET fields 1 name)
     set(exported 1)
+    set(ordinal_only 0)
     if(n GREATER 2)
       list(SUBLIST fields 2 -1 flags)
       if("pending" IN_LIST flags)
@@ -34,8 +38,11 @@ function(zarn_read_export_table table out_rows)
       if("x64" IN_LIST flags AND NOT CMAKE_SIZEOF_VOID_P EQUAL 8)
         set(exported 0)
       endif()
+      if("ordinal_only" IN_LIST flags)
+        set(ordinal_only 1)
+      endif()
     endif()
-    list(APPEND rows "${ordinal}:${name}:${exported}")
+    list(APPEND rows "${ordinal}:${name}:${exported}:${ordinal_only}")
   endforeach()
   set(${out_rows} "${rows}" PARENT_SCOPE)
 endfunction()
@@ -51,14 +58,21 @@ function(zarn_exports target)
   set(script "{\n  global:\n    zarn_ordinal_table;\n")
   set(table "/* Generated from ${arg_TABLE}. */\n#include \"platform/ordinal_table.h\"\n\n")
   string(APPEND table "extern \"C\" __attribute__((visibility(\"default\"))) const zarn_ordinal_entry zarn_ordinal_table[] = {\n")
-  set(test_rows "// Generated from ${arg_TABLE}: ordinal, name, exported by this build.\n")
+  set(test_rows "// Generated from ${arg_TABLE}: ordinal, name, exported by this build, by ordinal only.\n")
+  set(aliases "")
   foreach(row IN LISTS rows)
     string(REPLACE ":" ";" parts "${row}")
     list(GET parts 0 ordinal)
     list(GET parts 1 name)
     list(GET parts 2 exported)
-    string(APPEND test_rows "{${ordinal}, \"${name}\", ${exported}},\n")
-    if(exported)
+    list(GET parts 3 ordinal_only)
+    string(APPEND test_rows "{${ordinal}, \"${name}\", ${exported}, ${ordinal_only}},\n")
+    if(exported AND ordinal_only)
+      string(APPEND def "  ${name} @${ordinal} NONAME\n")
+      string(APPEND script "    zarn_by_ordinal_${ordinal};\n")
+      string(APPEND table "  {${ordinal}, \"zarn_by_ordinal_${ordinal}\"},\n")
+      list(APPEND aliases "-Wl,--defsym=zarn_by_ordinal_${ordinal}=${name}")
+    elseif(exported)
       string(APPEND def "  ${name} @${ordinal}\n")
       string(APPEND script "    ${name};\n")
       string(APPEND table "  {${ordinal}, \"${name}\"},\n")
@@ -80,7 +94,7 @@ function(zarn_exports target)
     configure_file(${gen}/${target}_ordinals.cpp.tmp ${gen}/${target}_ordinals.cpp COPYONLY)
     target_sources(${target} PRIVATE ${gen}/${target}_ordinals.cpp)
     target_link_options(${target} PRIVATE
-      -Wl,--version-script=${gen}/${target}.map -Wl,-Bsymbolic -Wl,--no-undefined)
+      -Wl,--version-script=${gen}/${target}.map -Wl,-Bsymbolic -Wl,--no-undefined ${aliases})
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${gen}/${target}.map)
   endif()
   set_property(TARGET ${target} PROPERTY ZARN_EXPORT_ROWS ${gen}/${target}_export_rows.inc)

@@ -81,4 +81,10 @@ bool write_all(std::FILE* file, const void* data, std::size_t size) {
   return std::fwrite(data, 1, size, file) == size;
 }
 
+std::size_t read_some(std::FILE* file, void* buffer, std::size_t size) {
+  if (file == nullptr) return 0;
+  if (file_fault_due(FileStep::read)) return 0;
+  return std::fread(buffer, 1, size, file);
+}
+
 }  // namespace platform

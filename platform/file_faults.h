@@ -1,11 +1,13 @@
 // Faults the tests inject into file writing: the Nth write, flush-and-sync
 // or rename from now on fails, so that every writer's cleanup can be shown
-// on every system, in process. Untouched, nothing ever fails.
+// on every system, in process; and the Nth read (through read_some) finds
+// the file ended, as one cut short under its reader would. Untouched,
+// nothing ever fails.
 #pragma once
 
 namespace platform {
 
-enum class FileStep { write, sync, rename };
+enum class FileStep { write, sync, rename, read };
 
 // Makes the `nth` (from 1) coming call of `step` fail, once; 0 disarms it.
 // Arming one step disarms the others and restarts the count.

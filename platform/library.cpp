@@ -12,6 +12,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #endif
 
@@ -21,6 +22,20 @@ namespace platform {
 
 LibraryHandle load_library(const std::wstring& name) {
   return reinterpret_cast<LibraryHandle>(LoadLibraryW(name.c_str()));
+}
+
+LibraryHandle load_library_no_current_folder(const std::wstring& name) {
+  if (name.find_first_of(L"\\/:") != std::wstring::npos) return load_library(name);
+  HMODULE module = LoadLibraryExW(name.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  if (module != nullptr || GetLastError() != ERROR_INVALID_PARAMETER) return reinterpret_cast<LibraryHandle>(module);
+  // A system without the safe search flags: the program's folder, then the
+  // system folder, each by full path.
+  module = LoadLibraryW((program_directory() + name).c_str());
+  if (module != nullptr) return reinterpret_cast<LibraryHandle>(module);
+  wchar_t system[MAX_PATH];
+  UINT length = GetSystemDirectoryW(system, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  return reinterpret_cast<LibraryHandle>(LoadLibraryW((std::wstring(system, length) + L"\\" + name).c_str()));
 }
 
 void* library_symbol(LibraryHandle library, const char* name) {
@@ -43,6 +58,17 @@ std::wstring program_directory() {
   if (length == 0 || length >= 4096) return L"";
   std::wstring path(buffer, length);
   return path.substr(0, path.find_last_of(L"\\/") + 1);
+}
+
+std::wstring module_path(const void* address) {
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          static_cast<LPCWSTR>(address), &module))
+    return L"";
+  wchar_t buffer[4096];
+  DWORD length = GetModuleFileNameW(module, buffer, 4096);
+  if (length == 0 || length >= 4096) return L"";
+  return std::wstring(buffer, length);
 }
 
 #else
@@ -93,6 +119,10 @@ LibraryHandle load_library(const std::wstring& name) {
   return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
+// A bare name never reaches the current folder here: load_library tries the
+// program's folder and then dlopen's own search, which does not look there.
+LibraryHandle load_library_no_current_folder(const std::wstring& name) { return load_library(name); }
+
 void* library_symbol(LibraryHandle library, const char* name) {
   if (library == nullptr || name == nullptr) return nullptr;
   return dlsym(library, name);
@@ -117,6 +147,23 @@ std::wstring program_directory() {
   if (length <= 0) return L"";
   std::string path(buffer, static_cast<std::size_t>(length));
   return to_wide(path.substr(0, path.find_last_of('/') + 1), CodePage::utf8);
+}
+
+std::wstring module_path(const void* address) {
+  Dl_info info{};
+  if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return L"";
+  std::string name = info.dli_fname;
+  // The program itself may be named as it was started, or not at all.
+  if (name.find('/') == std::string::npos) {
+    char buffer[4096];
+    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0) return L"";
+    name.assign(buffer, static_cast<std::size_t>(length));
+  } else if (char* full = realpath(name.c_str(), nullptr)) {
+    name = full;
+    std::free(full);
+  }
+  return to_wide(name, CodePage::utf8);
 }
 
 #endif

@@ -19,6 +19,10 @@ def table_rows(path, bits):
         ordinal, name, flags = int(line[0]), line[1], line[2:]
         if "pending" in flags or ("x86" in flags and bits != 32) or ("x64" in flags and bits != 64):
             continue
+        # Exported by ordinal alone: no name in the directory's name table
+        # (the export test reaches it by its ordinal).
+        if "ordinal_only" in flags:
+            continue
         rows[name] = ordinal
     return rows
 

@@ -21,6 +21,7 @@ echo "=== export directories of the 32-bit libraries"
 export_status=0
 python3 scripts/check_dll_exports.py build/win32/bin/zarn_adm.dll core/exports.txt 32 || export_status=1
 python3 scripts/check_dll_exports.py build/win32/bin/Derkel.dll asn1/exports.txt 32 || export_status=1
+python3 scripts/check_dll_exports.py build/win32/bin/Sigmora.dll cms/exports.txt 32 || export_status=1
 
 # The constant-time check runs under Valgrind, which cannot run sanitized
 # binaries: the plain native build, only that target.

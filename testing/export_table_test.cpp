@@ -16,6 +16,7 @@ struct ExportRow {
   int ordinal;
   const char* name;
   bool exported;
+  bool ordinal_only;  // reached by its ordinal, under no plain name
 };
 
 const ExportRow export_rows[] = {
@@ -36,7 +37,13 @@ TEST(EXPORT_SUITE, EveryRowIsReachableByNameAndOrdinal) {
     SCOPED_TRACE(row.name);
     void* by_name = platform::library_symbol(library, row.name);
     void* by_ordinal = platform::library_symbol(library, row.ordinal);
-    if (row.exported) {
+    if (row.exported && row.ordinal_only) {
+      ++exported;
+      EXPECT_NE(by_ordinal, nullptr);
+      if (!exported_by_another_row(row)) {
+        EXPECT_EQ(by_name, nullptr);
+      }
+    } else if (row.exported) {
       ++exported;
       EXPECT_NE(by_name, nullptr);
       EXPECT_EQ(by_name, by_ordinal);

@@ -7,7 +7,8 @@ namespace file_faults {
 
 std::string describe(const Fault& fault) {
   const char* step = fault.step == platform::FileStep::write ? "write"
-                     : fault.step == platform::FileStep::sync ? "sync"
+                     : fault.step == platform::FileStep::sync  ? "sync"
+                     : fault.step == platform::FileStep::read  ? "read"
                                                                 : "rename";
   return "failing " + std::string(step) + " #" + std::to_string(fault.nth);
 }

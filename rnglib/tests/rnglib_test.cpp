@@ -36,6 +36,7 @@ struct ExportRow {
   int ordinal;
   const char* name;
   int exported;
+  int ordinal_only;
 };
 const ExportRow kRows[] = {
 #include "zarn_rnglib_export_rows.inc"

@@ -1,0 +1,33 @@
+// Whole files read into memory and written in one piece, with the result
+// codes the libraries share (12 cannot open or create, 3 cannot measure,
+// 46 short read or too large, 47 not written).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The largest file the libraries read whole.
+constexpr std::int64_t kWholeFileLimit = 300000000;
+
+enum whole_file_code : int {
+  WHOLE_FILE_OK = 0,
+  WHOLE_FILE_SEEK = 3,
+  WHOLE_FILE_OPEN = 12,
+  WHOLE_FILE_READ = 46,
+  WHOLE_FILE_WRITE = 47,
+};
+
+// The file's bytes: 12 when it does not open, 3 when it cannot be
+// measured, 46 when it holds more than kWholeFileLimit bytes or fewer
+// bytes are read than it measured.
+int read_whole_file(const std::wstring& path, std::vector<std::uint8_t>& bytes);
+
+// Whether a file is at `path` at all (an unreadable one included).
+bool whole_file_exists(const std::wstring& path);
+
+// Puts `data` at `path` whole or not at all: a new file beside it, synced,
+// renamed over it. 12 when the new file cannot be made, 47 when it was not
+// written or moved; the file at `path` is then as it was.
+int write_whole_file(const std::wstring& path, const void* data, std::size_t size);

@@ -1,0 +1,39 @@
+#include "cms/asn1_binding.h"
+
+namespace cms {
+namespace {
+
+struct NameRow {
+  const char* text;
+  bool required;
+};
+
+const NameRow names[] = {
+#define CMS_ASN1_NAME(name, required) {#name, (required) != 0},
+#include "cms/asn1_names.inc"
+#undef CMS_ASN1_NAME
+};
+
+static_assert(sizeof names / sizeof names[0] == 172, "the ASN.1 binding holds 172 names");
+
+void* functions[kAsn1NameCount] = {};
+
+}  // namespace
+
+const char* asn1_name_text(int index) { return index >= 0 && index < kAsn1NameCount ? names[index].text : nullptr; }
+
+bool asn1_name_required(int index) { return index >= 0 && index < kAsn1NameCount && names[index].required; }
+
+Asn1BindResult bind_asn1(platform::LibraryHandle module) {
+  if (module == nullptr) return Asn1BindResult::no_module;
+  bool complete = true;
+  for (int i = 0; i < kAsn1NameCount; ++i) {
+    functions[i] = platform::library_symbol(module, names[i].text);
+    if (functions[i] == nullptr && names[i].required) complete = false;
+  }
+  return complete ? Asn1BindResult::bound : Asn1BindResult::missing_function;
+}
+
+void* asn1_function(Asn1Name name) { return functions[static_cast<int>(name)]; }
+
+}  // namespace cms
