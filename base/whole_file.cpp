@@ -2,6 +2,7 @@
 
 #include "base/work_file_names.h"
 #include "platform/file.h"
+#include "platform/file_read.h"
 #include "platform/file_commit.h"
 #include "platform/file_system.h"
 
@@ -30,7 +31,11 @@ int read_whole_file(const std::wstring& path, std::vector<std::uint8_t>& bytes) 
   return result;
 }
 
-bool whole_file_exists(const std::wstring& path) { return platform::path_exists(path); }
+int read_optional_file(const std::wstring& path, std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
+  if (!platform::path_exists(path)) return WHOLE_FILE_OK;
+  return read_whole_file(path, bytes);
+}
 
 int write_whole_file(const std::wstring& path, const void* data, std::size_t size) {
   platform::FileCommit file(platform::Contents::plain);

@@ -24,8 +24,11 @@ enum whole_file_code : int {
 // bytes are read than it measured.
 int read_whole_file(const std::wstring& path, std::vector<std::uint8_t>& bytes);
 
-// Whether a file is at `path` at all (an unreadable one included).
-bool whole_file_exists(const std::wstring& path);
+// An optional file (a trusted-key base): only a file that is not there at
+// all gives 0 with no bytes, as does an empty one. A file that is there but
+// cannot be opened gives 12, one over kWholeFileLimit 46, a short read 46:
+// a base that exists is never quietly taken for none.
+int read_optional_file(const std::wstring& path, std::vector<std::uint8_t>& bytes);
 
 // Puts `data` at `path` whole or not at all: a new file beside it, synced,
 // renamed over it. 12 when the new file cannot be made, 47 when it was not

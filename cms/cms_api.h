@@ -45,6 +45,31 @@ CMS_EXPORT int GetHashByBuffer(const uint8_t* data, int dataLength, uint8_t* out
 // The library's banner, NUL-terminated; *length becomes its length.
 CMS_EXPORT int GetVersionInfo(char* out, uint32_t* length);
 
+// Certificate and CRL lists (cms/chain_list.h holds the node). A list is
+// reached through its first node; null is the empty list.
+typedef struct CrlChainNode CrlChainNode;
+
+// Every file of the pattern (wildcards in its last part) as one node: with
+// wantCrl a CRL list (mode 1: a CRL outside its validity now fails the
+// call with 334; otherwise it is left out), else a certificate list (PEM or
+// DER certificates, and every certificate of a SignedData file).
+CMS_EXPORT int CreateCertificateOrCrlChainByPath(int wantCrl, const char* pattern, CrlChainNode** list, int mode);
+CMS_EXPORT CrlChainNode* GetNextNode(CrlChainNode* node);
+CMS_EXPORT CrlChainNode* GetLastNode(CrlChainNode* node);
+CMS_EXPORT int GetSizeNodeList(CrlChainNode* node);  // a number
+CMS_EXPORT Certificate* GetNodeCertificate(CrlChainNode* node);
+CMS_EXPORT X509Crl* GetNodeCrl(CrlChainNode* node);
+CMS_EXPORT const char* GetNodeFilename(CrlChainNode* node);
+CMS_EXPORT int GetNodeStatus(CrlChainNode* node);  // -1 unchecked, else a check's code
+CMS_EXPORT int GetNodeBuffer(CrlChainNode* node, uint8_t* out, uint32_t* length);
+CMS_EXPORT int GetNodePemBuffer(CrlChainNode* node, uint8_t* out, uint32_t* length);
+// 1 when a node of the other kind is met (nothing from it on is freed).
+CMS_EXPORT int FreeCertificateChain(CrlChainNode* list);
+CMS_EXPORT int FreeCrlChain(CrlChainNode* list);
+
+// 334 when the time (null: now) lies outside the CRL's validity.
+CMS_EXPORT int CheckCrlTimeElapsed(const LibraryTime* time, const X509Crl* crl);
+
 #ifdef __cplusplus
 }
 #endif

@@ -7,6 +7,7 @@
 #include "cms/core_binding.h"
 #include "cms/crypto_context.h"
 #include "platform/file.h"
+#include "platform/file_read.h"
 #include "platform/file_system.h"
 
 namespace cms {

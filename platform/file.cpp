@@ -1,4 +1,5 @@
 #include "platform/file.h"
+#include "platform/file_read.h"
 
 #include <cstring>
 

@@ -19,9 +19,4 @@ std::FILE* open_file(const std::wstring& path, const char* mode);
 // half the bytes, as a full disk would.
 bool write_all(std::FILE* file, const void* data, std::size_t size);
 
-// Reads up to `size` bytes; fewer only at the end of the file or on an
-// error. An armed read fault (file_faults.h) gives 0, as a file cut short
-// between its measuring and its reading would.
-std::size_t read_some(std::FILE* file, void* buffer, std::size_t size);
-
 }  // namespace platform

@@ -1,0 +1,46 @@
+// A CMS signature's bytes read as far as its SignedData: the ContentInfo
+// (PEM decoded in place, or DER), its type id-signedData, its content
+// decoded. Both structures are freed with the reader.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "asn1/asn1_api.h"
+
+namespace cms {
+
+// 1.2.840.113549.1.7.2 as a length-prefixed OID.
+extern const uint8_t kSignedDataOid[10];
+
+class SignedDataReader {
+ public:
+  SignedDataReader() = default;
+  ~SignedDataReader();
+  SignedDataReader(const SignedDataReader&) = delete;
+  SignedDataReader& operator=(const SignedDataReader&) = delete;
+
+  // 314 when the ContentInfo is of another type; the decoders' codes.
+  int read(uint8_t* bytes, uint32_t length);
+
+  CmsSignedData* signed_data() const { return signed_data_; }
+
+ private:
+  CmsContentInfo* content_info_ = nullptr;
+  CmsSignedData* signed_data_ = nullptr;
+};
+
+// A size query of the ASN.1 library run twice into a vector.
+template <typename Query>
+int query_bytes(Query query, std::vector<uint8_t>& out) {
+  uint32_t size = 0;
+  int result = query(nullptr, &size);
+  if (result != 0) return result;
+  out.resize(size);
+  if (size == 0) return 0;
+  result = query(out.data(), &size);
+  out.resize(result == 0 ? size : 0);
+  return result;
+}
+
+}  // namespace cms
