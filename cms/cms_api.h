@@ -67,6 +67,25 @@ CMS_EXPORT int GetNodePemBuffer(CrlChainNode* node, uint8_t* out, uint32_t* leng
 CMS_EXPORT int FreeCertificateChain(CrlChainNode* list);
 CMS_EXPORT int FreeCrlChain(CrlChainNode* list);
 
+// CMS signatures (a ContentInfo holding a SignedData, PEM or DER; PEM is
+// decoded in place). Signers are numbered from 1.
+// The content by the size query (none: length 0) and each count wanted.
+CMS_EXPORT int GetBufferCmsDataAndInformation(uint8_t* cms, uint32_t cmsLength, uint8_t* content,
+                                              uint32_t* contentLength, int* version, uint32_t* digestAlgorithmCount,
+                                              uint32_t* signerCount, uint32_t* certificateCount, uint32_t* crlCount);
+CMS_EXPORT int GetCmsDataAndInformation(const char* cmsFile, uint8_t* content, uint32_t* contentLength, int* version,
+                                        uint32_t* digestAlgorithmCount, uint32_t* signerCount,
+                                        uint32_t* certificateCount, uint32_t* crlCount);
+// The signer's signingTime; 322 for no such signer or no signingTime.
+CMS_EXPORT int GetBufferCmsSignatureTime(uint32_t signer, uint8_t* cms, uint32_t cmsLength, LibraryTime* signingTime);
+CMS_EXPORT int GetCmsSignatureTime(uint32_t signer, const char* cmsFile, LibraryTime* signingTime);
+// The signature without one signer, by the size query; without its only
+// signer an attached signature gives back its content.
+CMS_EXPORT int DeleteBufferCmsSignerInfo(uint32_t signer, uint8_t* cms, uint32_t cmsLength, uint8_t* out,
+                                         uint32_t* outLength);
+// The same from file to file; the output file is replaced whole or not at all.
+CMS_EXPORT int DeleteCmsSignerInfo(uint32_t signer, const char* cmsFile, const char* outFile);
+
 // 334 when the time (null: now) lies outside the CRL's validity.
 CMS_EXPORT int CheckCrlTimeElapsed(const LibraryTime* time, const X509Crl* crl);
 
