@@ -54,6 +54,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
                       core->second.rate / it->second.rate);
         line += part;
       }
+      // The CMS library's file hashing against the core's own: the share it keeps.
+      const auto own = by_implementation.find("core_own");
+      if (own != by_implementation.end() && own->second.rate > 0) {
+        char part[64];
+        std::snprintf(part, sizeof part, "%score/core_own = %.2fx", line.empty() ? "" : ", ",
+                      core->second.rate / own->second.rate);
+        line += part;
+      }
       // The Java binding is measured the other way round: its share of the core's speed.
       const auto java = by_implementation.find("java");
       if (java != by_implementation.end() && java->second.rate > 0) {

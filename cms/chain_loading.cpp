@@ -72,8 +72,16 @@ int add_file(bool want_crl, const std::wstring& wide_path, const std::string& pa
   int result = read_whole_file(wide_path, bytes);
   if (result != CMS_OK) return result;
   if (static_cast<std::int64_t>(bytes.size()) != listed_size) return CMS_ERR_READ;
+  return add_list_bytes(want_crl, std::move(bytes), path.c_str(), now, mode, list);
+}
+
+}  // namespace
+
+int add_list_bytes(bool want_crl, std::vector<uint8_t> bytes, const char* path, const LibraryTime* now, int mode,
+                   CrlChainNode** list) {
   bytes = der_of(std::move(bytes));
   const uint32_t length = static_cast<uint32_t>(bytes.size());
+  int result = CMS_OK;
   if (want_crl) {
     X509Crl* crl = nullptr;
     if (CMS_ASN1(DecodeX509Crl)(bytes.data(), length, &crl) != CMS_OK || crl == nullptr) return CMS_ERR_CRL_FILE;
@@ -83,18 +91,16 @@ int add_file(bool want_crl, const std::wstring& wide_path, const std::string& pa
       return mode == 1 ? result : CMS_OK;
     }
     CrlChainNode* node = add_crl_node(list, crl);
-    if (node == nullptr || !set_node_file_name(node, path.c_str())) return CMS_ERR_NO_MEMORY;
+    if (node == nullptr || !set_node_file_name(node, path)) return CMS_ERR_NO_MEMORY;
     return CMS_OK;
   }
   if (CrlChainNode* node = decode_and_add_certificate(list, bytes.data(), length))
-    return set_node_file_name(node, path.c_str()) ? CMS_OK : CMS_ERR_NO_MEMORY;
+    return set_node_file_name(node, path) ? CMS_OK : CMS_ERR_NO_MEMORY;
   // Not a certificate: perhaps a signature carrying some. Its outcome does
   // not stop the list, and a file that is neither is passed over.
-  add_signed_data_certificates(list, bytes, path.c_str());
+  add_signed_data_certificates(list, bytes, path);
   return CMS_OK;
 }
-
-}  // namespace
 
 int check_crl_time(const LibraryTime* time, const X509Crl* crl) {
   if (crl == nullptr) return CMS_ERR_PARAM;
