@@ -94,7 +94,12 @@ function(zarn_exports target)
     configure_file(${gen}/${target}_ordinals.cpp.tmp ${gen}/${target}_ordinals.cpp COPYONLY)
     target_sources(${target} PRIVATE ${gen}/${target}_ordinals.cpp)
     target_link_options(${target} PRIVATE
-      -Wl,--version-script=${gen}/${target}.map -Wl,-Bsymbolic -Wl,--no-undefined ${aliases})
+      -Wl,--version-script=${gen}/${target}.map -Wl,-Bsymbolic ${aliases})
+    # clang's sanitizer runtime lives in the executable (the fuzz targets):
+    # a library of the fuzz build leaves those references to it.
+    if(NOT ZARN_FUZZ)
+      target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    endif()
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${gen}/${target}.map)
   endif()
   set_property(TARGET ${target} PROPERTY ZARN_EXPORT_ROWS ${gen}/${target}_export_rows.inc)
