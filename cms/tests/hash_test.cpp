@@ -2,6 +2,7 @@
 // standard's CryptoPro vectors, the size query, and the file faults.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -107,6 +108,15 @@ TEST_F(Hashing, MissingFileAndFileCutShortWhileRead) {
   EXPECT_EQ(GetHashByFile(path_of("cut.bin").c_str(), digest, &length), 46);
   EXPECT_TRUE(platform::file_fault_fired());
   platform::file_fault_disarm();
+}
+
+TEST_F(Hashing, AFileOfFourGibibytesCountsAsOneThatCannotBeMeasured) {
+  write("huge.bin", {});
+  std::filesystem::resize_file(path_of("huge.bin"), std::uintmax_t{1} << 32);  // sparse
+  uint8_t digest[32] = {};
+  int length = 32;
+  EXPECT_EQ(GetHashByFile(path_of("huge.bin").c_str(), digest, &length), 3);
+  std::filesystem::remove(path_of("huge.bin"));
 }
 
 }  // namespace
