@@ -61,6 +61,7 @@ std::wstring program_directory() {
 }
 
 std::wstring module_path(const void* address) {
+  if (address == nullptr) return L"";
   HMODULE module = nullptr;
   if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                           static_cast<LPCWSTR>(address), &module))
@@ -150,6 +151,7 @@ std::wstring program_directory() {
 }
 
 std::wstring module_path(const void* address) {
+  if (address == nullptr) return L"";
   Dl_info info{};
   if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return L"";
   std::string name = info.dli_fname;

@@ -94,6 +94,14 @@ TEST(CoreBindingDecision, TheInitSlotFollowsCrLoadElgkeyMk) {
   EXPECT_EQ(f.init3, nullptr);
   EXPECT_EQ(f.ssl_encrypt_data, nullptr);
   EXPECT_NE(f.init_prnd, nullptr);
+  // The real core under a table without cr_load_elgkey_mk: its cr_init is
+  // taken for the older three-argument form (and not called here).
+  platform::LibraryHandle old = platform::load_library(OLD_INIT_CORE);
+  ASSERT_NE(old, nullptr);
+  ASSERT_TRUE(cms::look_up_core(old, f));
+  EXPECT_EQ(f.init, nullptr);
+  EXPECT_EQ(f.init3, reinterpret_cast<cms::cr_init3_function>(platform::library_symbol(old, "cr_init")));
+  EXPECT_EQ(cms::binding_decision(f, 0), 0);
 }
 
 TEST(Asn1Binding, TheRealLibraryHasEveryRequiredName) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/library.h"
 #include "testing/test_folder.h"
 
 #ifdef _WIN32
@@ -123,6 +124,30 @@ TEST(CmsBindingRows, AnAsn1LibraryLackingANameOrNoneRefusesTheStartUp) {
     const std::string boxes = f.boxes();
     EXPECT_EQ(boxes.rfind("Sigmora: Error load dll\tnone\tCan not load: ", 0), 0u) << boxes;
   }
+}
+
+// The two libraries' GetVersionInfo in one process: each answers its own
+// banner, whichever was loaded first.
+TEST(CmsBindingRows, BothBannersInOneProcess) {
+  platform::LibraryHandle cms = platform::load_library((bin / CMS_FILE).wstring());
+  platform::LibraryHandle asn1 = platform::load_library((bin / ASN1_FILE).wstring());
+  ASSERT_NE(cms, nullptr);
+  ASSERT_NE(asn1, nullptr);
+  using Version = int (*)(char*, uint32_t*);
+  auto cms_version = reinterpret_cast<Version>(platform::library_symbol(cms, "GetVersionInfo"));
+  auto asn1_version = reinterpret_cast<Version>(platform::library_symbol(asn1, "GetVersionInfo"));
+  ASSERT_NE(cms_version, nullptr);
+  char banner[100] = {};
+  uint32_t size = sizeof banner;
+  ASSERT_EQ(cms_version(banner, &size), 0);
+  EXPECT_EQ(std::string(banner).rfind("SIGMORA v1.0", 0), 0u) << banner;
+  if (asn1_version == nullptr) GTEST_SKIP() << "the ASN.1 library does not export GetVersionInfo yet";
+  size = sizeof banner;
+  ASSERT_EQ(asn1_version(banner, &size), 0);
+  EXPECT_EQ(std::string(banner).rfind("DERKEL v1.0", 0), 0u) << banner;
+  size = sizeof banner;
+  ASSERT_EQ(cms_version(banner, &size), 0);
+  EXPECT_EQ(std::string(banner).rfind("SIGMORA v1.0", 0), 0u) << banner;
 }
 
 }  // namespace
