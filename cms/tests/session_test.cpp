@@ -117,6 +117,50 @@ TEST_F(HostSession, CloseUserAfterAHandOverClosesTheHostsContext) {
   EXPECT_EQ(InitTorvexFunctions(nullptr, 0), 0);
 }
 
+// A key file made by the core, loaded into the session by its password:
+// the session's key is that key, in a context the library opened itself.
+TEST_F(CmsFixture, LoadUserLoadsAKeyFileIntoItsOwnContext) {
+  int flags = 0;
+  cr_handle context = 0;
+  cr_init(0, nullptr, nullptr, "", nullptr, nullptr, &flags, &context);
+  ASSERT_NE(context, 0);
+  char password[16] = {};
+  int password_size = sizeof password;
+  cr_handle generated = 0;
+  const std::string key_file = path_of("user.key");
+  ASSERT_EQ(cr_gen_elgkey(context, password, &password_size, key_file.c_str(), 0, &generated, "CMS USER", nullptr,
+                          nullptr),
+            0);
+  std::uint8_t record[256] = {};
+  int record_size = sizeof record;
+  char id[33] = {};
+  int id_size = sizeof id;
+  ASSERT_EQ(cr_pkey_getinfo(generated, id, &id_size, record, &record_size), 0);
+  cr_pkey_close(generated);
+  cr_uninit(context);
+
+  ASSERT_EQ(LoadUser(key_file.c_str(), 0, password, 6), 0);
+  CmsHandle session_context = 0, key = 0;
+  std::uint8_t public_key[64] = {};
+  int length = 64;
+  ASSERT_EQ(GetLoadedUserKey(&session_context, &key, public_key, &length), 0);
+  EXPECT_NE(session_context, 0);
+  EXPECT_NE(key, 0);
+  EXPECT_EQ(0, std::memcmp(public_key, record, 32));
+  EXPECT_EQ(0, std::memcmp(public_key + 32, record + 64, 32));
+  // A second load closes the first key; LoadUserEx keeps the context.
+  ASSERT_EQ(LoadUser(key_file.c_str(), 0, password, 6), 0);
+  char key_id[100] = {};
+  int key_id_size = sizeof key_id;
+  EXPECT_NE(cr_elgkey_getid(session_context, key, key_id, &key_id_size), 0) << "the first key is still open";
+  EXPECT_NE(LoadUserEx(0, key_file.c_str(), 0, "wrong!", 6), 0);
+  CmsHandle after = 0;
+  GetLoadedUserKey(&after, nullptr, nullptr, &length);
+  EXPECT_EQ(after, session_context);
+  EXPECT_EQ(CloseUser(), 0);
+  EXPECT_NE(cr_uninit(session_context), 0) << "CloseUser left the session's context open";
+}
+
 TEST_F(CmsFixture, SuitesCoreBindsForSigningButNotForTheEncryptedMessageLevel) {
   EXPECT_EQ(InitTorvexFunctions(nullptr, 0), 0);
   EXPECT_EQ(InitTorvexFunctions(nullptr, 73), 0);
