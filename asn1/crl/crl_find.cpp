@@ -2,6 +2,7 @@
 // CRL, following the certificateIssuer extensions of an indirect CRL (RFC
 // 5280, 5.3.3): from an entry that carries one, that issuer stands for it and
 // for every later entry until the next one.
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -96,9 +97,13 @@ int find(const X509Crl* crl, const X509Name* issuer, const uint8_t* serial, uint
   // serials alone.
   uint32_t followed = 0;  // entries whose certificateIssuer has been followed
   for (uint32_t i = 0; i < entries->count; ++i) {
-    // The walk waits on memory, not on work: the entry 16 ahead is asked
-    // for early.
-    if (i + 16 < entries->count) __builtin_prefetch(entries->items[i + 16]);
+    // The walk waits on memory, not on work: the entry 32 ahead, its record
+    // and the serial carved after it, is asked for early.
+    if (i + 32 < entries->count) {
+      const auto ahead = reinterpret_cast<std::uintptr_t>(entries->items[i + 32]);
+      __builtin_prefetch(reinterpret_cast<const void*>(ahead));
+      __builtin_prefetch(reinterpret_cast<const void*>(ahead + 64));
+    }
     const auto* entry = static_cast<void* const*>(entries->items[i]);
     if (entry == nullptr) continue;
     const auto* entry_serial = static_cast<const Asn1ScalarValue*>(entry[asn1::kEntrySerial]);
