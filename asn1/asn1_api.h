@@ -830,6 +830,113 @@ ASN1_EXPORT int SetPKCS10CertReqGostR34102001SignatureAlgorithmID(Pkcs10CertReq*
 ASN1_EXPORT int GetPKCS10CertReqSignature(const Pkcs10CertReq* request, uint8_t* out, uint32_t* size);
 ASN1_EXPORT int SetPKCS10CertReqSignature(Pkcs10CertReq* request, const uint8_t* bytes, uint32_t length);
 
+// CMS EnvelopedData (RFC 5652), KeyTransRecipientInfo and the
+// GostR3410-KeyTransport of RFC 4490 that a GOST recipient's encryptedKey
+// holds. Absent fields give 311; setters make the records they need.
+typedef struct CmsEnvelopedData CmsEnvelopedData;
+typedef struct KeyTrans KeyTrans;
+typedef struct GostR3410KeyTransport GostR3410KeyTransport;
+
+ASN1_EXPORT int CreateCmsEnvelopedData(CmsEnvelopedData** out);
+ASN1_EXPORT int FreeCmsEnvelopedData(CmsEnvelopedData* env);
+// PEM (any label) and bare Base64 are replaced in place by their DER first.
+ASN1_EXPORT int DecodeCmsEnvelopedData(uint8_t* data, uint32_t length, CmsEnvelopedData** out);
+ASN1_EXPORT int EncodeCmsEnvelopedData(const CmsEnvelopedData* env, uint8_t* out, uint32_t* size);
+// The originatorInfo's certificates and revocation data, by the kinds of
+// SignedData; counts are 0 without originatorInfo. The adders make the
+// originatorInfo and give 306 for another kind; removing the last list
+// removes the originatorInfo.
+ASN1_EXPORT int GetCmsEnvelopedDataCertificatesCount(const CmsEnvelopedData* env, uint32_t* count);
+ASN1_EXPORT int GetCmsEnvelopedDataEncodedCertificate(const CmsEnvelopedData* env, uint32_t index, uint8_t* kind,
+                                                      uint8_t* out, uint32_t* size);
+ASN1_EXPORT int AddCmsEnvelopedDataEncodedCertificate(CmsEnvelopedData* env, int kind, const uint8_t* data,
+                                                      uint32_t length);
+ASN1_EXPORT int RemoveCmsEnvelopedDataCertificates(CmsEnvelopedData* env);
+ASN1_EXPORT int GetCmsEnvelopedDataCrlsCount(const CmsEnvelopedData* env, uint32_t* count);
+ASN1_EXPORT int GetCmsEnvelopedDataEncodedCrl(const CmsEnvelopedData* env, uint32_t index, uint8_t* kind,
+                                              uint8_t* out, uint32_t* size);
+ASN1_EXPORT int AddCmsEnvelopedDataEncodedCrl(CmsEnvelopedData* env, int kind, const uint8_t* data,
+                                              uint32_t length);
+ASN1_EXPORT int RemoveCmsEnvelopedDataCrls(CmsEnvelopedData* env);
+// Recipient types: 1 KeyTransRecipientInfo (a KeyTrans), 2 to 5 the
+// alternatives [1] to [4], each an ANY value holding its complete element.
+ASN1_EXPORT int GetCmsEnvelopedDataRecipientInfosCount(const CmsEnvelopedData* env, uint32_t* count);
+// *value belongs to the EnvelopedData.
+ASN1_EXPORT int GetCmsEnvelopedDataRecipientInfo(CmsEnvelopedData* env, uint32_t index, void** value, int* type);
+// Appends the value, which the EnvelopedData then owns; after a failure it
+// is still the caller's.
+ASN1_EXPORT int AddCmsEnvelopedDataRecipientInfo(CmsEnvelopedData* env, int type, void* value);
+ASN1_EXPORT int RemoveCmsEnvelopedDataRecipientInfos(CmsEnvelopedData* env);
+ASN1_EXPORT int GetCmsEnvelopedDataEncryptedContentTypeOid(const CmsEnvelopedData* env, uint8_t* out,
+                                                           uint32_t* size);
+ASN1_EXPORT int SetCmsEnvelopedDataEncryptedContentTypeOid(CmsEnvelopedData* env, const uint8_t* oid);
+// Size 0 when absent; null data or length 0 removes it.
+ASN1_EXPORT int GetCmsEnvelopedDataEncryptedContent(const CmsEnvelopedData* env, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int SetCmsEnvelopedDataEncryptedContent(CmsEnvelopedData* env, const uint8_t* data, uint32_t length);
+ASN1_EXPORT int GetCmsEnvelopedDataContentEncryptionAlgorithmOidAndParameters(const CmsEnvelopedData* env,
+                                                                              uint8_t* oid, uint32_t* oidSize,
+                                                                              uint8_t* params,
+                                                                              uint32_t* paramsSize);
+ASN1_EXPORT int SetCmsEnvelopedDataContentEncryptionAlgorithmOidAndParameters(CmsEnvelopedData* env,
+                                                                              const uint8_t* oid,
+                                                                              const uint8_t* params,
+                                                                              uint32_t length);
+ASN1_EXPORT int GetCmsEnvelopedDataUnprotectedAttributes(CmsEnvelopedData* env, RsaAttributes** out);
+
+// Free only a KeyTrans not added to an EnvelopedData.
+ASN1_EXPORT int CreateKeyTrans(KeyTrans** out);
+ASN1_EXPORT int FreeKeyTrans(KeyTrans* kt);
+ASN1_EXPORT int DecodeKeyTrans(uint8_t* data, uint32_t length, KeyTrans** out);
+ASN1_EXPORT int EncodeKeyTrans(const KeyTrans* kt, uint8_t* out, uint32_t* size);
+// issuerAndSerialNumber: *issuer (the KeyTrans's) and the serial's INTEGER
+// contents into a buffer that must be given (49 with its length when short),
+// *keyIdSize 0; subjectKeyIdentifier: *issuer null, *serialSize 0 and the key
+// identifier by the size query.
+ASN1_EXPORT int GetKeyTransRecipientIdentifier(KeyTrans* kt, X509Name** issuer, uint8_t* serial,
+                                               uint32_t* serialSize, uint8_t* keyId, uint32_t* keyIdSize);
+ASN1_EXPORT int SetKeyTransRecipientIdentifierIssuerAndSerialNumber(KeyTrans* kt, const X509Name* issuer,
+                                                                    const uint8_t* serial, uint32_t serialLength);
+ASN1_EXPORT int SetKeyTransRecipientIdentifierSubjectKeyIdentifier(KeyTrans* kt, const uint8_t* keyId,
+                                                                   uint32_t length);
+ASN1_EXPORT int GetKeyTransEncryptedKey(const KeyTrans* kt, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int SetKeyTransEncryptedKey(KeyTrans* kt, const uint8_t* bytes, uint32_t length);
+
+ASN1_EXPORT int CreateGostR3410KeyTransport(GostR3410KeyTransport** out);
+ASN1_EXPORT int FreeGostR3410KeyTransport(GostR3410KeyTransport* kt);
+ASN1_EXPORT int DecodeGostR3410KeyTransport(uint8_t* data, uint32_t length, GostR3410KeyTransport** out);
+ASN1_EXPORT int EncodeGostR3410KeyTransport(const GostR3410KeyTransport* kt, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int GetGostR3410KeyTransportEncryptedKey(const GostR3410KeyTransport* kt, uint8_t* out,
+                                                     uint32_t* size);
+ASN1_EXPORT int SetGostR3410KeyTransportEncryptedKey(GostR3410KeyTransport* kt, const uint8_t* bytes,
+                                                     uint32_t length);
+// Size 0 when absent; null bytes or length 0 removes it.
+ASN1_EXPORT int GetGostR3410KeyTransportMaskKey(const GostR3410KeyTransport* kt, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int SetGostR3410KeyTransportMaskKey(GostR3410KeyTransport* kt, const uint8_t* bytes, uint32_t length);
+ASN1_EXPORT int GetGostR3410KeyTransportMacKey(const GostR3410KeyTransport* kt, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int SetGostR3410KeyTransportMacKey(GostR3410KeyTransport* kt, const uint8_t* bytes, uint32_t length);
+// The transport parameters are made with an empty identifier and UKM by
+// the first of their setters.
+ASN1_EXPORT int GetGostR3410KeyTransportEncryptionParamSetOid(const GostR3410KeyTransport* kt, uint8_t* out,
+                                                              uint32_t* size);
+ASN1_EXPORT int SetGostR3410KeyTransportEncryptionParamSetOid(GostR3410KeyTransport* kt, const uint8_t* oid);
+ASN1_EXPORT int GetGostR3410KeyTransportEphemeralPublicKeyAlgorithmOidAndParameters(const GostR3410KeyTransport* kt,
+                                                                                    uint8_t* oid, uint32_t* oidSize,
+                                                                                    uint8_t* params,
+                                                                                    uint32_t* paramsSize);
+// A null identifier removes the ephemeral key.
+ASN1_EXPORT int SetGostR3410KeyTransportEphemeralPublicKeyAlgorithmOidAndParameters(GostR3410KeyTransport* kt,
+                                                                                    const uint8_t* oid,
+                                                                                    const uint8_t* params,
+                                                                                    uint32_t length);
+// The subjectPublicKey's bytes (for GOST the OCTET STRING of the key); null
+// bytes remove the ephemeral key.
+ASN1_EXPORT int GetGostR3410KeyTransportEphemeralPublicKey(const GostR3410KeyTransport* kt, uint8_t* out,
+                                                           uint32_t* size);
+ASN1_EXPORT int SetGostR3410KeyTransportEphemeralPublicKey(GostR3410KeyTransport* kt, const uint8_t* bytes,
+                                                           uint32_t length);
+ASN1_EXPORT int GetGostR3410KeyTransportUkm(const GostR3410KeyTransport* kt, uint8_t* out, uint32_t* size);
+ASN1_EXPORT int SetGostR3410KeyTransportUkm(GostR3410KeyTransport* kt, const uint8_t* bytes, uint32_t length);
+
 #ifdef __cplusplus
 }
 #endif

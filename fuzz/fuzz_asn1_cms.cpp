@@ -1,12 +1,12 @@
 // The ASN.1 library's CMS readers on any bytes: ContentInfo, SignedData,
-// SignerInfo, attribute lists, attribute values and PKCS#10 requests. What
-// decodes is walked
-// through every getter, encoded, and encoding what that decodes to gives the
-// same bytes. The first byte picks the reader.
+// SignerInfo, attribute lists, attribute values, PKCS#10 requests,
+// EnvelopedData, KeyTransRecipientInfo and GostR3410-KeyTransport. What
+// decodes is walked through every getter, encoded, and encoding what that
+// decodes to gives the same bytes. The first byte picks the reader.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
-#include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "asn1/asn1_api.h"
@@ -14,39 +14,9 @@
 #include "asn1/requests/request_types.h"
 #include "asn1/time/library_time.h"
 #include "asn1/values/list_slot.h"
+#include "fuzz/cms_fuzz_support.h"
 
-namespace {
-
-void require(bool condition) {
-  if (!condition) std::abort();
-}
-
-template <typename Getter>
-std::vector<uint8_t> queried(Getter get) {
-  uint32_t size = 0;
-  if (get(nullptr, &size) != 0) return {};
-  std::vector<uint8_t> out(size);
-  if (size == 0) return out;
-  require(get(out.data(), &size) == 0 && size == out.size());
-  return out;
-}
-
-// What encodes decodes again by the descriptor to the same encoding.
-void require_stable(const Asn1TypeDescriptor* d, const void* value) {
-  uint8_t* first = nullptr;
-  uint32_t length = 0;
-  if (Asn1Encode(value, d, &first, &length) != 0) return;
-  void* again = nullptr;
-  uint32_t consumed = 0;
-  require(Asn1DecodeItem(first, length, d, &again, &consumed) == 0 && consumed == length);
-  uint8_t* second = nullptr;
-  uint32_t second_length = 0;
-  require(Asn1Encode(again, d, &second, &second_length) == 0);
-  require(std::vector<uint8_t>(first, first + length) == std::vector<uint8_t>(second, second + second_length));
-  FreeAsn1Object(d, again);
-  std::free(first);
-  std::free(second);
-}
+namespace cms_fuzz {
 
 void attribute_getters(const RsaAttributes* slot) {
   uint32_t count = 0;
@@ -69,6 +39,15 @@ void attribute_getters(const RsaAttributes* slot) {
     }
   }
 }
+
+}  // namespace cms_fuzz
+
+namespace {
+
+using cms_fuzz::attribute_getters;
+using cms_fuzz::queried;
+using cms_fuzz::require;
+using cms_fuzz::require_stable;
 
 void signer_getters(CmsSignerInfo* si) {
   int version = 0;
@@ -200,7 +179,7 @@ void value_codecs(const uint8_t* data, uint32_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
-  const uint8_t pick = data[0] % 6;
+  const uint8_t pick = data[0] % 9;
   std::vector<uint8_t> bytes(data + 1, data + size);
   const auto length = static_cast<uint32_t>(bytes.size());
   switch (pick) {
@@ -260,6 +239,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       FreePKCS10CertReq(request);
       break;
     }
+    case 5:
+      cms_fuzz::read_enveloped_data(std::move(bytes));
+      break;
+    case 6:
+      cms_fuzz::read_key_trans(std::move(bytes));
+      break;
+    case 7:
+      cms_fuzz::read_key_transport(std::move(bytes));
+      break;
     default:
       value_codecs(bytes.data(), length);
       break;

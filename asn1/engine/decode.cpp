@@ -111,7 +111,11 @@ class Decoder {
     int result = read_header(in, &header);
     if (result != ASN1_OK) return result;
     if (header.cls != cls || header.tag != tag) return kAbsent;
-    const bool segmented = (header.tag == 3 || header.tag == 4) && header.constructed != 0 && header.indefinite;
+    // A string in segments: under its own tag, or under an implicit one (a
+    // streamed CMS encryptedContent is [0] IMPLICIT OCTET STRING so).
+    const bool string_kind = d->kind == ASN1_KIND_OCTET_STRING || d->kind == ASN1_KIND_BIT_STRING;
+    const bool segmented =
+        (string_kind || header.tag == 3 || header.tag == 4) && header.constructed != 0 && header.indefinite;
     if (header.constructed != constructed && !segmented) return kAbsent;
 
     ByteReader rest = in;

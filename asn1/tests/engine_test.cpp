@@ -103,6 +103,8 @@ TEST(Asn1Decode, CasesAndTheirEncodingBack) {
       {"indefinite primitive", &kInteger, "02 80 01 00 00", ASN1_ERR_END_OF_CONTENTS, "", 0},
       {"OCTET STRING in segments", &kOctetString, "24 80 04 02 AA BB 04 01 CC 00 00", 0, "04 03 AA BB CC", 11},
       {"segments in segments", &kOctetString, "24 80 24 80 04 01 AA 00 00 04 01 BB 00 00", 0, "04 02 AA BB", 14},
+      {"implicitly tagged OCTET STRING in segments", &kTag40, "BF 28 80 04 02 AA BB 04 01 CC 00 00", 0,
+       "9F 28 03 AA BB CC", 12},
       {"a segment of another tag", &kOctetString, "24 80 04 02 AA BB 05 01 CC 00 00", ASN1_ERR_SEGMENT, "", 0},
       {"constructed BIT STRING", &kBitString, "23 80 03 02 00 AA 00 00", ASN1_ERR_PARAM, "", 0},
       {"SET OF is written sorted, read as it came", &kAnySet, "31 08 31 01 05 04 00 02 01 01", 0,

@@ -11,6 +11,7 @@
 #   cms_stream.der       what `openssl cms -cmsout -outform DER` makes of it
 #   cms_certs.der        crl2pkcs7: certificates user_B and ca (not in DER order), the CRL
 #   cms_certs_cmsout.der what `openssl cms -cmsout -outform DER` makes of it
+# and the enveloped data of make_gost_enveloped.sh.
 #
 #   make_gost_cms.sh <folder>
 set -euo pipefail
@@ -51,3 +52,4 @@ openssl cms -cmsout -inform DER -in "$out/cms_stream.ber" -outform DER -out "$ou
 cat "$out/user_B.pem" "$out/ca.pem" >"$work/certs.pem"
 openssl crl2pkcs7 -in "$out/crl.pem" -certfile "$work/certs.pem" -outform DER -out "$out/cms_certs.der"
 openssl cms -cmsout -inform DER -in "$out/cms_certs.der" -outform DER -out "$out/cms_certs_cmsout.der"
+"$(dirname "$0")/make_gost_enveloped.sh" "$out"
