@@ -940,3 +940,5 @@ ASN1_EXPORT int SetGostR3410KeyTransportUkm(GostR3410KeyTransport* kt, const uin
 #ifdef __cplusplus
 }
 #endif
+
+#include "asn1/conversions/conversions_api.h"

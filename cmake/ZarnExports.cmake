@@ -2,7 +2,11 @@
 #  - Windows: a .def file with the fixed ordinals;
 #  - Linux: a version script and an ordinal table (a generated source that
 #    the platform layer's look-up by ordinal reads through the exported
-#    symbol `zarn_ordinal_table`);
+#    symbol `zarn_ordinal_table`). Each library's exports get a version node
+#    of its own, named after the library (DERKEL64, ZARN_VIZ64, ...): a
+#    reference bound at link time to one library's name then stays with that
+#    library at run time, whatever else in the process exports the name;
+#    with -Bsymbolic the library's own calls stay inside it too;
 #  - both: <target>_export_rows.inc, every row of the table for the export test.
 #
 # Table lines: "<ordinal> <name> [flags]", flags "pending" (not built, not
@@ -55,7 +59,9 @@ function(zarn_exports target)
 
   set(gen ${CMAKE_CURRENT_BINARY_DIR}/exports)
   set(def "LIBRARY ${arg_DLL_NAME}\nEXPORTS\n")
-  set(script "{\n  global:\n    zarn_ordinal_table;\n")
+  string(REGEX REPLACE "\\.[dD][lL][lL]$" "" node "${arg_DLL_NAME}")
+  string(TOUPPER "${node}" node)
+  set(script "${node} {\n  global:\n    zarn_ordinal_table;\n")
   set(table "/* Generated from ${arg_TABLE}. */\n#include \"platform/ordinal_table.h\"\n\n")
   string(APPEND table "extern \"C\" __attribute__((visibility(\"default\"))) const zarn_ordinal_entry zarn_ordinal_table[] = {\n")
   set(test_rows "// Generated from ${arg_TABLE}: ordinal, name, exported by this build, by ordinal only.\n")
