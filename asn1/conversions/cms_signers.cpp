@@ -36,8 +36,8 @@ int decode_signed_data(const uint8_t* data, uint32_t length, SignedData* out) {
   if (result != ASN1_OK) return result;
   if (!oid_equals(type, type_size, kOidSignedData)) return ASN1_ERR_NOT_SIGNED_DATA;
   std::vector<uint8_t> content;
-  result = encode_growing([&](uint8_t* o, uint32_t* s) { return GetCmsContentInfoContent(ci.get(), o, s); },
-                          length, &content);
+  result = encode_growing([&](uint8_t* o, uint32_t* s) { return GetCmsContentInfoContent(ci.get(), o, s); }, length,
+                          &content);
   if (result != ASN1_OK) return result;
   if (content.empty()) return ASN1_ERR_DECODE;
   CmsSignedData* sd = nullptr;
@@ -73,8 +73,8 @@ int delete_signer(uint32_t signer, const uint8_t* data, uint32_t length, uint8_t
     if (result != ASN1_OK) return result;
     if (count < 2 && signer == 1) {
       std::vector<uint8_t> content;
-      result = encode_growing([&](uint8_t* o, uint32_t* s) { return GetCmsSignedDataContent(sd.get(), o, s); },
-                              length, &content);
+      result = encode_growing([&](uint8_t* o, uint32_t* s) { return GetCmsSignedDataContent(sd.get(), o, s); }, length,
+                              &content);
       if (result != ASN1_OK) return result;
       if (content.empty()) return ASN1_ERR_NOT_FOUND;
       return size_query(content.data(), content.size(), out, size);

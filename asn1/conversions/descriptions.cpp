@@ -102,10 +102,10 @@ int GetCrlCN(X509Crl* crl, char* out, uint32_t* size) {
         "Версия=%d, Действителен с %02d.%02d.%04d %02d:%02d:%02d GMT, по %02d.%02d.%04d %02d:%02d:%02d GMT, "
         "Поставщик: ");
     char head[256];
-    const int written = std::snprintf(
-        head, sizeof head, format.c_str(), version, this_update.day, this_update.month, this_update.year,
-        this_update.hour, this_update.minute, this_update.second, next_update.day, next_update.month,
-        next_update.year, next_update.hour, next_update.minute, next_update.second);
+    const int written =
+        std::snprintf(head, sizeof head, format.c_str(), version, this_update.day, this_update.month, this_update.year,
+                      this_update.hour, this_update.minute, this_update.second, next_update.day, next_update.month,
+                      next_update.year, next_update.hour, next_update.minute, next_update.second);
     if (written < 0 || static_cast<std::size_t>(written) >= sizeof head) return ASN1_ERR_VALUE;
     std::string text(head, static_cast<std::size_t>(written));
     X509Name* issuer = nullptr;

@@ -117,22 +117,38 @@ int fill_signer(CmsSignerInfo* si, const Parts& parts) {
 
 }  // namespace
 
-extern "C" int CreateCmsFileSignature2(
-    const uint8_t* data, uint32_t dataLength, const uint8_t* digest, uint32_t digestLength,
-    const LibraryTime* signingTime, const uint8_t* digestAlgorithm, const uint8_t* digestParams,
-    uint32_t digestParamsLength, const uint8_t* certificate, uint32_t certificateLength,
-    const uint8_t* const* certificates, const uint32_t* certificateLengths, uint32_t certificateCount,
-    const uint8_t* signatureAlgorithm, const uint8_t* signatureParams, uint32_t signatureParamsLength,
-    int withSignedAttributes, RsaAttributes* extraSignedAttributes, RsaAttributes* unsignedAttributes,
-    const uint8_t* signature, uint32_t signatureLength, const uint8_t* contentInfo, uint32_t contentInfoLength,
-    uint8_t* out, uint32_t* size) {
-  const Parts parts{data,           dataLength,          digest,
-                    digestLength,   signingTime,         digestAlgorithm,
-                    digestParams,   digestParamsLength,  certificate,
-                    certificateLength, certificates,     certificateLengths,
-                    certificateCount, signatureAlgorithm, signatureParams,
-                    signatureParamsLength, withSignedAttributes != 0, extraSignedAttributes,
-                    unsignedAttributes, signature,       signatureLength};
+extern "C" int CreateCmsFileSignature2(const uint8_t* data, uint32_t dataLength, const uint8_t* digest,
+                                       uint32_t digestLength, const LibraryTime* signingTime,
+                                       const uint8_t* digestAlgorithm, const uint8_t* digestParams,
+                                       uint32_t digestParamsLength, const uint8_t* certificate,
+                                       uint32_t certificateLength, const uint8_t* const* certificates,
+                                       const uint32_t* certificateLengths, uint32_t certificateCount,
+                                       const uint8_t* signatureAlgorithm, const uint8_t* signatureParams,
+                                       uint32_t signatureParamsLength, int withSignedAttributes,
+                                       RsaAttributes* extraSignedAttributes, RsaAttributes* unsignedAttributes,
+                                       const uint8_t* signature, uint32_t signatureLength, const uint8_t* contentInfo,
+                                       uint32_t contentInfoLength, uint8_t* out, uint32_t* size) {
+  const Parts parts{data,
+                    dataLength,
+                    digest,
+                    digestLength,
+                    signingTime,
+                    digestAlgorithm,
+                    digestParams,
+                    digestParamsLength,
+                    certificate,
+                    certificateLength,
+                    certificates,
+                    certificateLengths,
+                    certificateCount,
+                    signatureAlgorithm,
+                    signatureParams,
+                    signatureParamsLength,
+                    withSignedAttributes != 0,
+                    extraSignedAttributes,
+                    unsignedAttributes,
+                    signature,
+                    signatureLength};
   if (digest == nullptr || digestAlgorithm == nullptr || signatureAlgorithm == nullptr || signature == nullptr ||
       size == nullptr || certificate == nullptr || certificateLength == 0)
     return ASN1_ERR_PARAM;

@@ -14,12 +14,12 @@ namespace {
 constexpr int32_t kScalarSize = sizeof(Asn1ScalarValue);
 constexpr uint32_t kMembers = 3;
 
-const Asn1TypeDescriptor kFirst = {ASN1_CLASS_UNIVERSAL, 0, 0, ASN1_KIND_UTF8_STRING, -1, kScalarSize,
-                                   nullptr,              0, nullptr};
-const Asn1TypeDescriptor kSecond = {ASN1_CLASS_UNIVERSAL, 0, ASN1_FLAG_OPTIONAL, ASN1_KIND_UTF8_STRING, 0,
-                                    kScalarSize,          nullptr, 0, nullptr};
-const Asn1TypeDescriptor kThird = {ASN1_CLASS_UNIVERSAL, 0, ASN1_FLAG_OPTIONAL, ASN1_KIND_UTF8_STRING, 1,
-                                   kScalarSize,          nullptr, 0, nullptr};
+const Asn1TypeDescriptor kFirst = {
+    ASN1_CLASS_UNIVERSAL, 0, 0, ASN1_KIND_UTF8_STRING, -1, kScalarSize, nullptr, 0, nullptr};
+const Asn1TypeDescriptor kSecond = {
+    ASN1_CLASS_UNIVERSAL, 0, ASN1_FLAG_OPTIONAL, ASN1_KIND_UTF8_STRING, 0, kScalarSize, nullptr, 0, nullptr};
+const Asn1TypeDescriptor kThird = {
+    ASN1_CLASS_UNIVERSAL, 0, ASN1_FLAG_OPTIONAL, ASN1_KIND_UTF8_STRING, 1, kScalarSize, nullptr, 0, nullptr};
 const Asn1TypeDescriptor* const kDocumentMembers[] = {&kFirst, &kSecond, &kThird};
 const Asn1TypeDescriptor kIdentityDocument = {ASN1_CLASS_UNIVERSAL,
                                               ASN1_CONSTRUCTED,

@@ -15,8 +15,8 @@ bool low_surrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 std::string utf8_to_1251(const uint8_t* bytes, std::size_t length) {
   if (length == 0) return {};
-  std::wstring wide = platform::to_wide(std::string(reinterpret_cast<const char*>(bytes), length),
-                                        platform::CodePage::utf8);
+  std::wstring wide =
+      platform::to_wide(std::string(reinterpret_cast<const char*>(bytes), length), platform::CodePage::utf8);
   // A character beyond the BMP is one '?' also where wchar_t holds it as a
   // surrogate pair.
   std::wstring single;

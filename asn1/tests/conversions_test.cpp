@@ -15,6 +15,7 @@
 #include "asn1/tests/pki_fixture.h"
 #include "asn1/time/library_time.h"
 #include "platform/codepage.h"
+#include "testing/test_vectors.h"
 
 using namespace asn1_test;
 
@@ -269,11 +270,11 @@ CrlHandle described_crl(bool next_update, bool versioned) {
   X509Name* issuer = nullptr;
   EXPECT_EQ(CreateX509Name(&issuer), 0);
   const std::string country = "RU", name = "Тестовый УЦ";
-  EXPECT_EQ(AddX509NameEntry(issuer, reinterpret_cast<const uint8_t*>(country.data()), 2, 19,
-                             prefixed("2.5.4.6").data(), 1),
-            0);
-  EXPECT_EQ(AddX509NameEntry(issuer, reinterpret_cast<const uint8_t*>(name.data()),
-                             static_cast<uint32_t>(name.size()), 12, kCommonName.data(), 1),
+  EXPECT_EQ(
+      AddX509NameEntry(issuer, reinterpret_cast<const uint8_t*>(country.data()), 2, 19, prefixed("2.5.4.6").data(), 1),
+      0);
+  EXPECT_EQ(AddX509NameEntry(issuer, reinterpret_cast<const uint8_t*>(name.data()), static_cast<uint32_t>(name.size()),
+                             12, kCommonName.data(), 1),
             0);
   EXPECT_EQ(SetX509CrlIssuer(raw, issuer), 0);
   FreeX509Name(issuer);
@@ -326,8 +327,8 @@ TEST(KeyIdentifierText, ReadBackIn1251WithItsNul) {
 }
 
 TEST(VersionInfo, BannerBySizeWithItsNul) {
-  const std::string banner = sizeof(void*) == 8 ? "DERKEL v1.0 (64bit) 15/05/2013 R.57 zarn"
-                                                : "DERKEL v1.0 (32bit) 15/05/2013 R.57 zarn";
+  const std::string banner =
+      sizeof(void*) == 8 ? "DERKEL v1.0 (64bit) 15/05/2013 R.57 zarn" : "DERKEL v1.0 (32bit) 15/05/2013 R.57 zarn";
   char out[100];
   uint32_t size = 10;
   EXPECT_EQ(GetVersionInfo(out, &size), ASN1_ERR_BUFFER);
@@ -340,6 +341,79 @@ TEST(VersionInfo, BannerBySizeWithItsNul) {
   EXPECT_EQ(std::string(out), banner);
   EXPECT_EQ(GetVersionInfo(nullptr, &size), ASN1_ERR_PARAM);
   EXPECT_EQ(GetVersionInfo(out, nullptr), ASN1_ERR_PARAM);
+}
+
+}  // namespace
+
+namespace {
+
+// The identity document against the bytes of the independent model
+// (scripts/gen_identity_document_vectors.py): written the same, read back
+// member by member.
+TEST(IdentityDocument, MatchesTheModelBothWays) {
+  const std::vector<test_vector> cases = read_test_vectors("identity_documents.txt");
+  ASSERT_EQ(cases.size(), 5u);
+  for (const test_vector& v : cases) {
+    const std::vector<uint8_t> first = v.bytes("First");
+    const std::vector<uint8_t> second = v.has("Second") ? v.bytes("Second") : std::vector<uint8_t>();
+    const std::vector<uint8_t> third = v.has("Third") ? v.bytes("Third") : std::vector<uint8_t>();
+    static const uint8_t empty = 0;
+    auto text = [&](const char* name, const std::vector<uint8_t>& b) {
+      return v.has(name) ? (b.empty() ? &empty : b.data()) : nullptr;
+    };
+    uint32_t size = 0;
+    ASSERT_EQ(EncodeIdentityDoc(first.empty() ? &empty : first.data(), static_cast<uint32_t>(first.size()),
+                                text("Second", second), static_cast<uint32_t>(second.size()), text("Third", third),
+                                static_cast<uint32_t>(third.size()), nullptr, &size),
+              0)
+        << v.line;
+    std::vector<uint8_t> out(size);
+    ASSERT_EQ(EncodeIdentityDoc(first.empty() ? &empty : first.data(), static_cast<uint32_t>(first.size()),
+                                text("Second", second), static_cast<uint32_t>(second.size()), text("Third", third),
+                                static_cast<uint32_t>(third.size()), out.data(), &size),
+              0);
+    EXPECT_EQ(hex(out), hex(v.bytes("Document"))) << v.line;
+
+    const std::vector<uint8_t> document = v.bytes("Document");
+    std::vector<uint8_t> got1(400), got2(400), got3(400);
+    uint32_t size1 = 400, size2 = 400, size3 = 400;
+    ASSERT_EQ(DecodeIdentityDoc(document.data(), static_cast<uint32_t>(document.size()), got1.data(), &size1,
+                                got2.data(), &size2, got3.data(), &size3),
+              0)
+        << v.line;
+    EXPECT_EQ(hex(got1.data(), size1), hex(first)) << v.line;
+    EXPECT_EQ(hex(got2.data(), size2), hex(second)) << v.line;
+    EXPECT_EQ(hex(got3.data(), size3), hex(third)) << v.line;
+  }
+}
+
+TEST(IdentityDocument, SizeQueriesAndFailures) {
+  const std::vector<uint8_t> document = bytes("30 0B 0C 03 41 42 43 01 04 57 58 59 5A");
+  uint32_t size1 = 0, size2 = 7, size3 = 0;
+  ASSERT_EQ(DecodeIdentityDoc(document.data(), 13, nullptr, &size1, nullptr, &size2, nullptr, &size3), 0);
+  EXPECT_EQ(size1, 3u);
+  EXPECT_EQ(size2, 0u);
+  EXPECT_EQ(size3, 4u);
+  // The last failure of the three: the third member's short buffer.
+  uint8_t a[8], c[2];
+  size1 = 8;
+  size3 = 2;
+  EXPECT_EQ(DecodeIdentityDoc(document.data(), 13, a, &size1, nullptr, nullptr, c, &size3), ASN1_ERR_BUFFER);
+  EXPECT_EQ(size1, 3u);
+  EXPECT_EQ(size3, 4u);
+  EXPECT_EQ(DecodeIdentityDoc(document.data(), 13, a, nullptr, nullptr, nullptr, nullptr, nullptr), ASN1_ERR_PARAM);
+  // A context-specific [0] is not the universal identifier 0x00: it is left
+  // unread, and the first member must be there.
+  const std::vector<uint8_t> context = bytes("30 07 0C 01 41 80 02 42 43");
+  size1 = 8;
+  size2 = 8;
+  uint8_t b[8];
+  EXPECT_EQ(DecodeIdentityDoc(context.data(), 9, a, &size1, b, &size2, nullptr, nullptr), 0);
+  EXPECT_EQ(size2, 0u);
+  EXPECT_EQ(DecodeIdentityDoc(bytes("30 02 00 00").data(), 4, a, &size1, nullptr, nullptr, nullptr, nullptr),
+            ASN1_ERR_DECODE);
+  uint32_t size = 0;
+  EXPECT_EQ(EncodeIdentityDoc(nullptr, 0, a, 1, nullptr, 0, nullptr, &size), ASN1_ERR_PARAM);
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ using version_fn = int (*)(char*, uint32_t*);
 using file_time_fn = int (*)(uint32_t, const char*, int32_t*);
 using buffer_delete_fn = int (*)(uint32_t, const uint8_t*, uint32_t, uint8_t*, uint32_t*);
 
-const char* kDerkelBanner = sizeof(void*) == 8 ? "DERKEL v1.0 (64bit) 15/05/2013 R.57 zarn"
-                                               : "DERKEL v1.0 (32bit) 15/05/2013 R.57 zarn";
+const char* kDerkelBanner =
+    sizeof(void*) == 8 ? "DERKEL v1.0 (64bit) 15/05/2013 R.57 zarn" : "DERKEL v1.0 (32bit) 15/05/2013 R.57 zarn";
 
 std::string banner_of(version_fn get) {
   char text[100];
@@ -49,8 +49,8 @@ class TwinNames : public ::testing::Test {
 };
 
 TEST_F(TwinNames, EachHandleGivesItsOwnBannerByNameAndByOrdinal) {
-  for (const auto& [library, banner] : {std::pair{derkel_, std::string(kDerkelBanner)},
-                                        std::pair{twin_, std::string(kTwinBanner)}}) {
+  for (const auto& [library, banner] :
+       {std::pair{derkel_, std::string(kDerkelBanner)}, std::pair{twin_, std::string(kTwinBanner)}}) {
     void* by_name = platform::library_symbol(library, "GetVersionInfo");
     void* by_ordinal = platform::library_symbol(library, 7091);
     EXPECT_EQ(by_name, by_ordinal);

@@ -1,10 +1,10 @@
 // A test library exporting, at the same ordinals, the names the ASN.1
 // library shares with the CMS library: each answers in a way of its own, so
 // that a test can tell whose function a call reached.
+#include "asn1/tests/twin/twin_library.h"
+
 #include <cstdint>
 #include <cstring>
-
-#include "asn1/tests/twin/twin_library.h"
 
 #if defined(_WIN32)
 #define TWIN_EXPORT
