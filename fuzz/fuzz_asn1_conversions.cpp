@@ -3,9 +3,9 @@
 // gives a ContentInfo (or the content) by the size query, twice alike, and
 // what comes back reads again with one signer fewer; the identity document
 // that decodes encodes to members that decode the same.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -66,8 +66,8 @@ void identity_document(const uint8_t* data, uint32_t length) {
   // An absent member and an empty one read alike: both are written present.
   require(queried(
               [&](uint8_t* o, uint32_t* s) {
-                return EncodeIdentityDoc(t1.empty() ? &empty : t1.data(), size1, t2.empty() ? &empty : t2.data(),
-                                         size2, t3.empty() ? &empty : t3.data(), size3, o, s);
+                return EncodeIdentityDoc(t1.empty() ? &empty : t1.data(), size1, t2.empty() ? &empty : t2.data(), size2,
+                                         t3.empty() ? &empty : t3.data(), size3, o, s);
               },
               &encoded) == 0);
   std::vector<uint8_t> a(size1 + 1), b(size2 + 1), c(size3 + 1);

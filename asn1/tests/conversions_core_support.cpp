@@ -4,6 +4,7 @@
 
 #include "asn1/tests/cms_fixture.h"
 #include "asn1/tests/pki_fixture.h"
+#include "asn1/tests/request_fixture.h"
 #include "asn1/time/library_time.h"
 #include "core/result_codes.h"
 
@@ -65,6 +66,38 @@ std::vector<uint8_t> core_certificate(const signature_testing::Signer& signer, c
   return encode_certificate(c);
 }
 
+std::vector<uint8_t> core_request(const signature_testing::Signer& signer, const std::string& name) {
+  CertificateHandle ca = decode_certificate(read_file(std::string(ZARN_TEST_DATA_DIR) + "/gost_pki/ca.der"));
+  if (!ca) return {};
+  uint8_t algorithm[64];
+  uint32_t algorithm_size = sizeof algorithm;
+  const std::vector<uint8_t> params = queried_bytes([&](uint8_t* o, uint32_t* s) {
+    algorithm_size = sizeof algorithm;
+    return GetCertificatePublicKeyAlgorithmOidAndParameters(ca.get(), algorithm, &algorithm_size, o, s);
+  });
+  Pkcs10CertReq* created = nullptr;
+  EXPECT_EQ(CreatePKCS10CertReq(&created), 0);
+  RequestHandle request(created);
+  Pkcs10CertReq* r = request.get();
+  EXPECT_EQ(SetPKCS10CertReqVersion(r, 0), 0);
+  X509Name* subject = nullptr;
+  EXPECT_EQ(GetPKCS10CertReqSubject(r, &subject), 0);
+  EXPECT_EQ(AddX509NameEntry(subject, reinterpret_cast<const uint8_t*>(name.data()), static_cast<uint32_t>(name.size()),
+                             12, prefixed("2.5.4.3").data(), 1),
+            0);
+  EXPECT_EQ(SetPKCS10CertReqPublicKeyAlgorithmOidAndParameters(r, algorithm, params.data(),
+                                                               static_cast<uint32_t>(params.size())),
+            0);
+  uint8_t key[64];
+  uint32_t key_size = sizeof key;
+  EXPECT_EQ(ConvertTorvexPublicKeyToX509(signer.record.data(), 256, key, &key_size), 0);
+  EXPECT_EQ(SetPKCS10CertReqGostR34102001PublicKey(r, key, 64), 0);
+  EXPECT_EQ(SetPKCS10CertReqGostR34102001SignatureAlgorithmID(r, 100, 0), 0);
+  const std::vector<uint8_t> signature = core_x509_signature(signer.key, request_tbs(r));
+  EXPECT_EQ(SetPKCS10CertReqSignature(r, signature.data(), 64), 0);
+  return encode_request(r);
+}
+
 std::vector<uint8_t> core_cms_signature(const signature_testing::Signer& signer,
                                         const std::vector<uint8_t>& certificate, const std::vector<uint8_t>& data,
                                         bool attached, const std::vector<uint8_t>* existing) {
@@ -72,9 +105,8 @@ std::vector<uint8_t> core_cms_signature(const signature_testing::Signer& signer,
   const LibraryTime time = {2026, 12, 17, 12, 34, 56};
   // The signed attributes as the assembly writes them: their DER is what
   // the signer signs.
-  const std::vector<uint8_t> to_be_signed = queried_bytes([&](uint8_t* o, uint32_t* s) {
-    return GetCmsSignedDataToBeSignedPart(digest.data(), 32, &time, o, s);
-  });
+  const std::vector<uint8_t> to_be_signed = queried_bytes(
+      [&](uint8_t* o, uint32_t* s) { return GetCmsSignedDataToBeSignedPart(digest.data(), 32, &time, o, s); });
   const std::vector<uint8_t> signature = core_x509_signature(signer.key, to_be_signed);
   const std::vector<uint8_t> digest_oid = prefixed("1.2.643.2.2.9");
   const std::vector<uint8_t> signature_oid = prefixed("1.2.643.2.2.19");

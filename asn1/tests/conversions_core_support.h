@@ -1,4 +1,4 @@
-// Certificates and CMS signatures around keys of the crypto core: the key
+// Certificates, requests and CMS signatures around keys of the crypto core: the key
 // put in by ConvertTorvexPublicKeyToX509, the core's signature put in by
 // ConvertTorvexSignatureToX509, and the way back.
 #pragma once
@@ -16,8 +16,11 @@ namespace asn1_test {
 // A self-issued CA certificate shaped like the PKI set's CA (parameter set
 // A): the signer's public key, the subject and issuer "CN=<name>", the
 // serial, signed by the signer through the core.
-std::vector<uint8_t> core_certificate(const signature_testing::Signer& signer, const std::string& name,
-                                      uint8_t serial);
+std::vector<uint8_t> core_certificate(const signature_testing::Signer& signer, const std::string& name, uint8_t serial);
+
+// A PKCS#10 request of the signer's public key (parameter set A) for
+// "CN=<name>", signed by the signer through the core.
+std::vector<uint8_t> core_request(const signature_testing::Signer& signer, const std::string& name);
 
 // The core's signature of the bytes, in X.509 byte order.
 std::vector<uint8_t> core_x509_signature(cr_handle key, const std::vector<uint8_t>& data);

@@ -1,5 +1,5 @@
-// The crypto core's keys and signatures through X.509: a certificate around
-// a core key, signed by the core, gives back through the conversions a
+// The crypto core's keys and signatures through X.509: a certificate and a
+// request around a core key, signed by the core, gives back through the conversions a
 // public key the core loads and a signature the core checks; a CMS
 // signature assembled over a core signature reads back.
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include "asn1/tests/cms_fixture.h"
 #include "asn1/tests/conversions_core_support.h"
 #include "asn1/tests/pki_fixture.h"
+#include "asn1/tests/request_fixture.h"
 #include "core/result_codes.h"
 
 using namespace asn1_test;
@@ -20,31 +21,50 @@ namespace {
 
 class CoreConversions : public signature_testing::SignatureTest {};
 
-TEST_F(CoreConversions, CertificateKeyAndSignatureCheckBackInTheCore) {
-  const signature_testing::Signer signer = make_signer("core-A", 11, 1);
-  const std::vector<uint8_t> der = core_certificate(signer, "Core signer", 0x21);
-  CertificateHandle c = decode_certificate(der);
-  ASSERT_TRUE(c);
-
-  uint8_t key[64], record[256], signature[64], core_signature[64];
-  uint32_t key_size = sizeof key, record_size = sizeof record, signature_size = sizeof signature;
-  ASSERT_EQ(GetCertificatePublicKeyGostR3410(c.get(), key, &key_size), 0);
-  ASSERT_EQ(ConvertX509PublicKeyToTorvex(key, key_size, record, &record_size), 0);
+// The key (by ConvertX509PublicKeyToTorvex) and the signature (by
+// ConvertX509SignatureToTorvex) of a certificate or request, as the core
+// checks them over the to-be-signed bytes.
+int check_in_core(cr_handle context, const std::vector<uint8_t>& key, const std::vector<uint8_t>& signature,
+                  const std::vector<uint8_t>& tbs, const signature_testing::Signer& signer) {
+  uint8_t record[256], core_signature[64];
+  uint32_t record_size = sizeof record, signature_size = sizeof core_signature;
+  EXPECT_EQ(ConvertX509PublicKeyToTorvex(key.data(), static_cast<uint32_t>(key.size()), record, &record_size), 0);
   EXPECT_EQ(hex(record, 32), hex(signer.record.data(), 32));
   EXPECT_EQ(hex(record + 64, 32), hex(signer.record.data() + 64, 32));
-
-  ASSERT_EQ(cr_set_param(context_, CR_PARAM_PARAMSET, 'A'), CR_OK);
+  EXPECT_EQ(ConvertX509SignatureToTorvex(signature.data(), static_cast<uint32_t>(signature.size()), core_signature,
+                                         &signature_size),
+            0);
+  EXPECT_EQ(cr_set_param(context, CR_PARAM_PARAMSET, 'A'), CR_OK);
   cr_handle pubkey = 0;
-  ASSERT_EQ(cr_pkey_put(record, "from-x509", &pubkey), CR_OK);
-  ASSERT_EQ(GetCertificateSignature(c.get(), signature, &signature_size), 0);
-  ASSERT_EQ(signature_size, 64u);
-  ASSERT_EQ(ConvertX509SignatureToTorvex(signature, 64, core_signature, &signature_size), 0);
-  const std::vector<uint8_t> tbs = certificate_tbs(c.get());
-  EXPECT_EQ(cr_check_buf(context_, pubkey, tbs.data(), static_cast<int>(tbs.size()), core_signature, 64), CR_OK);
+  EXPECT_EQ(cr_pkey_put(record, "from-x509", &pubkey), CR_OK);
+  const int result = cr_check_buf(context, pubkey, tbs.data(), static_cast<int>(tbs.size()), core_signature, 64);
   // Unconverted, the X.509 byte order does not check.
-  EXPECT_EQ(cr_check_buf(context_, pubkey, tbs.data(), static_cast<int>(tbs.size()), signature, 64),
+  EXPECT_EQ(cr_check_buf(context, pubkey, tbs.data(), static_cast<int>(tbs.size()), signature.data(), 64),
             CR_ERR_SIGNATURE);
   cr_pkey_close(pubkey);
+  return result;
+}
+
+TEST_F(CoreConversions, CertificateKeyAndSignatureCheckBackInTheCore) {
+  const signature_testing::Signer signer = make_signer("core-A", 11, 1);
+  CertificateHandle c = decode_certificate(core_certificate(signer, "Core signer", 0x21));
+  ASSERT_TRUE(c);
+  const std::vector<uint8_t> key =
+      queried_bytes([&](uint8_t* o, uint32_t* s) { return GetCertificatePublicKeyGostR3410(c.get(), o, s); });
+  const std::vector<uint8_t> signature =
+      queried_bytes([&](uint8_t* o, uint32_t* s) { return GetCertificateSignature(c.get(), o, s); });
+  EXPECT_EQ(check_in_core(context_, key, signature, certificate_tbs(c.get()), signer), CR_OK);
+}
+
+TEST_F(CoreConversions, RequestKeyAndSignatureCheckBackInTheCore) {
+  const signature_testing::Signer signer = make_signer("core-req", 13, 1);
+  RequestHandle r = decode_request(core_request(signer, "Core request"));
+  ASSERT_TRUE(r);
+  const std::vector<uint8_t> key =
+      queried_bytes([&](uint8_t* o, uint32_t* s) { return GetPKCS10CertReqPublicKeyGostR3410(r.get(), o, s); });
+  const std::vector<uint8_t> signature =
+      queried_bytes([&](uint8_t* o, uint32_t* s) { return GetPKCS10CertReqSignature(r.get(), o, s); });
+  EXPECT_EQ(check_in_core(context_, key, signature, request_tbs(r.get()), signer), CR_OK);
 }
 
 TEST_F(CoreConversions, CmsSignatureOverACoreSignatureReadsBack) {
@@ -65,8 +85,8 @@ TEST_F(CoreConversions, CmsSignatureOverACoreSignatureReadsBack) {
   uint8_t core_signature[64];
   uint32_t size = 64;
   ASSERT_EQ(ConvertX509SignatureToTorvex(signature.data(), 64, core_signature, &size), 0);
-  EXPECT_EQ(cr_check_buf(context_, signer.pubkey, signed_attributes.data(),
-                         static_cast<int>(signed_attributes.size()), core_signature, 64),
+  EXPECT_EQ(cr_check_buf(context_, signer.pubkey, signed_attributes.data(), static_cast<int>(signed_attributes.size()),
+                         core_signature, 64),
             CR_OK);
 }
 

@@ -1,8 +1,8 @@
 // The conversions against OpenSSL's GOST engine and the crypto core: the
 // engine's certificate keys load in the core and check the engine's
-// signatures; certificates and CMS signatures made around core keys and
-// signed by the core pass openssl verify and openssl cms -verify; the
-// signing times read here are OpenSSL's.
+// signatures; certificates, requests and CMS signatures made around core
+// keys and signed by the core pass openssl verify, openssl req -verify and
+// openssl cms -verify; the signing times read here are OpenSSL's.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -66,8 +66,7 @@ TEST_F(CoreOpenSsl, EngineCertificateKeysCheckEngineSignaturesInTheCore) {
     uint8_t core_form[64];
     uint32_t size = 64;
     ASSERT_EQ(ConvertX509SignatureToTorvex(x509.data(), 64, core_form, &size), 0);
-    EXPECT_EQ(cr_check_buf(context_, pubkey, data.data(), static_cast<int>(data.size()), core_form, 64), CR_OK)
-        << stem;
+    EXPECT_EQ(cr_check_buf(context_, pubkey, data.data(), static_cast<int>(data.size()), core_form, 64), CR_OK) << stem;
     std::vector<uint8_t> changed = data;
     changed[0] ^= 1;
     EXPECT_EQ(cr_check_buf(context_, pubkey, changed.data(), static_cast<int>(changed.size()), core_form, 64),
@@ -90,6 +89,22 @@ TEST_F(CoreOpenSsl, CertificateAroundACoreKeyPassesOpensslVerify) {
   EXPECT_NE(run_openssl({"verify", "-check_ss_sig", "-CAfile", bad, bad}).code, 0);
 }
 
+TEST_F(CoreOpenSsl, RequestAroundACoreKeyPassesOpensslReqVerify) {
+  const signature_testing::Signer signer = make_signer("core-req", 24, 1);
+  std::vector<uint8_t> der = core_request(signer, "Core request");
+  const std::string path = file("core.req", der);
+  const testing_support::ProgramRun run = run_openssl({"req", "-verify", "-noout", "-inform", "DER", "-in", path});
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find("verify OK"), std::string::npos) << run.output;
+  // One changed bit of the signature fails (openssl req ends with 0 either
+  // way: its words tell).
+  der[der.size() - 5] ^= 0x01;
+  const testing_support::ProgramRun bad =
+      run_openssl({"req", "-verify", "-noout", "-inform", "DER", "-in", file("bad.req", der)});
+  EXPECT_EQ(bad.output.find("verify OK"), std::string::npos) << bad.output;
+  EXPECT_NE(bad.output.find("verify failure"), std::string::npos) << bad.output;
+}
+
 TEST_F(CoreOpenSsl, CmsSignaturesOverCoreSignaturesPassOpensslCmsVerify) {
   const signature_testing::Signer first = make_signer("core-1", 22, 1);
   const signature_testing::Signer second = make_signer("core-2", 23, 1);
@@ -101,8 +116,19 @@ TEST_F(CoreOpenSsl, CmsSignaturesOverCoreSignaturesPassOpensslCmsVerify) {
   const std::vector<uint8_t> data = read_file(std::string(ZARN_TEST_DATA_DIR) + "/gost_pki/cms_content.txt");
   const std::string content = file("content.txt", data);
   auto verify = [&](const std::string& cms, bool detached) {
-    std::vector<std::string> arguments = {"cms",    "-verify", "-binary",  "-inform", "DER",      "-in", cms,
-                                          "-CAfile", trusted,  "-purpose", "any",     "-out",     (folder_ / "out").string()};
+    std::vector<std::string> arguments = {"cms",
+                                          "-verify",
+                                          "-binary",
+                                          "-inform",
+                                          "DER",
+                                          "-in",
+                                          cms,
+                                          "-CAfile",
+                                          trusted,
+                                          "-purpose",
+                                          "any",
+                                          "-out",
+                                          (folder_ / "out").string()};
     if (detached) arguments.insert(arguments.end(), {"-content", content});
     return run_openssl(arguments);
   };
@@ -135,8 +161,7 @@ TEST_F(CoreOpenSsl, CmsSignaturesOverCoreSignaturesPassOpensslCmsVerify) {
 
 // "Dec 17 14:35:09 2026 GMT" as OpenSSL prints a UTCTime.
 LibraryTime openssl_time(const std::string& text) {
-  static const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  static const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   LibraryTime time{};
   char month[4] = {};
   if (std::sscanf(text.c_str(), "%3s %d %d:%d:%d %d", month, &time.day, &time.hour, &time.minute, &time.second,

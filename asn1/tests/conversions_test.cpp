@@ -263,10 +263,14 @@ CrlHandle described_crl(bool next_update, bool versioned) {
   X509Crl* raw = nullptr;
   EXPECT_EQ(CreateX509Crl(&raw), 0);
   CrlHandle crl(raw);
-  if (versioned) EXPECT_EQ(SetX509CrlVersion(raw, 1), 0);
+  if (versioned) {
+    EXPECT_EQ(SetX509CrlVersion(raw, 1), 0);
+  }
   const LibraryTime this_update = {2024, 3, 5, 10, 20, 30}, next = {2024, 4, 6, 1, 2, 3};
   EXPECT_EQ(SetX509CrlThisUpdate(raw, &this_update), 0);
-  if (next_update) EXPECT_EQ(SetX509CrlNextUpdate(raw, &next), 0);
+  if (next_update) {
+    EXPECT_EQ(SetX509CrlNextUpdate(raw, &next), 0);
+  }
   X509Name* issuer = nullptr;
   EXPECT_EQ(CreateX509Name(&issuer), 0);
   const std::string country = "RU", name = "Тестовый УЦ";
