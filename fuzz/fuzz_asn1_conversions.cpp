@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "asn1/asn1_api.h"
+#include "asn1/conversions/shared_names.h"
 #include "asn1/time/library_time.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "asn1/asn1_api.h"
 #include "asn1/asn1_result.h"
 #include "asn1/conversions/cms_signers.h"
+#include "asn1/conversions/shared_names.h"
 #include "asn1/conversions/whole_files.h"
 
 extern "C" {

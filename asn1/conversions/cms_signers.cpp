@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "asn1/asn1_result.h"
+#include "asn1/conversions/shared_names.h"
 #include "asn1/engine/size_query.h"
 #include "asn1/oid/oid_tables.h"
 #include "asn1/time/library_time.h"

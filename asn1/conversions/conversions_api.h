@@ -34,17 +34,10 @@ ASN1_EXPORT int GetCertificateCN(Certificate* certificate, char* out, uint32_t* 
 ASN1_EXPORT int GetCrlCN(X509Crl* crl, char* out, uint32_t* size);
 // The suite's key identifier extension: 322 when absent.
 ASN1_EXPORT int GetTorvexIdentifierFromCertificate(const Certificate* certificate, char* out, uint32_t* size);
-// The library's banner; both pointers are required.
-ASN1_EXPORT int GetVersionInfo(char* out, uint32_t* size);
 
-// CMS signatures as whole buffers and files. Signers count from 1.
-ASN1_EXPORT int DeleteBufferCmsSignerInfo(uint32_t signer, const uint8_t* data, uint32_t length, uint8_t* out,
-                                          uint32_t* size);
-ASN1_EXPORT int GetBufferCmsSignatureTime(uint32_t signer, const uint8_t* data, uint32_t length, LibraryTime* out);
-// Paths in the ANSI code page. The output replaces its file whole or not
-// at all (it may be the input).
-ASN1_EXPORT int DeleteCmsSignerInfo(uint32_t signer, const char* inputPath, const char* outputPath);
-ASN1_EXPORT int GetCmsSignatureTime(uint32_t signer, const char* path, LibraryTime* out);
+// GetVersionInfo and the CMS helpers over whole signatures are declared in
+// asn1/conversions/shared_names.h: the CMS library exports the same names.
+
 // 0 when the signer identifier names the certificate, else 320. 32-bit
 // build only.
 ASN1_EXPORT int CompareSignerInfoAndCertificate(CmsSignerInfo* si, Certificate* certificate);

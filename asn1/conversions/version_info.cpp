@@ -4,6 +4,7 @@
 
 #include "asn1/asn1_api.h"
 #include "asn1/asn1_result.h"
+#include "asn1/conversions/shared_names.h"
 
 namespace asn1 {
 

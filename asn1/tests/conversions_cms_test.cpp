@@ -9,6 +9,7 @@
 
 #include "asn1/asn1_api.h"
 #include "asn1/asn1_result.h"
+#include "asn1/conversions/shared_names.h"
 #include "asn1/tests/asn1_test_support.h"
 #include "asn1/tests/cms_fixture.h"
 #include "asn1/tests/pki_fixture.h"

@@ -13,6 +13,7 @@
 
 #include "asn1/asn1_api.h"
 #include "asn1/asn1_result.h"
+#include "asn1/conversions/shared_names.h"
 #include "asn1/tests/cms_fixture.h"
 #include "asn1/tests/pki_fixture.h"
 #include "asn1/time/library_time.h"

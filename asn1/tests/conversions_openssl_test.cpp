@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "asn1/asn1_api.h"
+#include "asn1/conversions/shared_names.h"
 #include "asn1/tests/asn1_test_support.h"
 #include "asn1/tests/cms_fixture.h"
 #include "asn1/tests/conversions_core_support.h"
