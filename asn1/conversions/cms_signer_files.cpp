@@ -1,47 +1,86 @@
-// The CMS helpers over files: the whole file read, the buffer helper
-// applied, and for a deletion the result put in place whole.
+// The library's exports over whole CMS signatures, buffers and files: the
+// work the CMS library's exports of the same names do, over this library's
+// own functions and with its own codes. The caller's buffer is never
+// decoded in place: a PEM signature is read from a copy.
+#include <new>
 #include <vector>
 
 #include "asn1/asn1_api.h"
 #include "asn1/asn1_result.h"
-#include "asn1/conversions/cms_signers.h"
 #include "asn1/conversions/shared_names.h"
-#include "asn1/conversions/whole_files.h"
+#include "asn1/signer_files/signer_files.h"
 
-extern "C" {
+namespace {
 
-int DeleteCmsSignerInfo(uint32_t signer, const char* inputPath, const char* outputPath) {
-  std::wstring input, output;
-  if (!asn1::ansi_path(inputPath, &input) || !asn1::ansi_path(outputPath, &output)) return ASN1_ERR_PARAM;
+const signer_files::Asn1Calls kOwnCalls = {
+    &::DecodeCmsContentInfo,
+    &::FreeCmsContentInfo,
+    &::GetCmsContentInfoTypeOid,
+    &::GetCmsContentInfoContent,
+    &::IsOidEquals,
+    &::CreateCmsContentInfo,
+    &::SetCmsContentInfoTypeOid,
+    &::SetCmsContentInfoContent,
+    &::EncodeCmsContentInfo,
+    &::DecodeCmsSignedData,
+    &::EncodeCmsSignedData,
+    &::FreeCmsSignedData,
+    &::GetCmsSignedDataVersion,
+    &::GetCmsSignedDataDigestAlgorithmsCount,
+    &::GetCmsSignedDataSignerInfosCount,
+    &::GetCmsSignedDataCertificatesCount,
+    &::GetCmsSignedDataCrlsCount,
+    &::GetCmsSignedDataContent,
+    &::GetCmsSignedDataSignerInfo,
+    &::DeleteCmsSignedDataSignerInfo,
+    &::GetCmsSignerInfoSignedAttributes,
+    &::GetRsaAttributesAttributesCount,
+    &::GetRsaAttributesAttributeOid,
+    &::GetRsaAttributesAttributeValuesCount,
+    &::GetRsaAttributesAttributeValue,
+    &::DecodeTime,
+};
+
+// Signer 0 is looked for like any other and not found; deleting a signer
+// the signature lacks is a bad argument.
+constexpr signer_files::Codes kOwnCodes = {ASN1_ERR_NOT_FOUND, false};
+
+template <typename Work>
+int guarded(Work work) {
   try {
-    std::vector<uint8_t> data;
-    int result = asn1::read_whole_file(input, &data);
-    if (result != ASN1_OK) return result;
-    const uint32_t length = static_cast<uint32_t>(data.size());
-    uint32_t size = 0;
-    result = asn1::delete_signer(signer, data.data(), length, nullptr, &size);
-    if (result != ASN1_OK) return result;
-    std::vector<uint8_t> out(size);
-    result = asn1::delete_signer(signer, data.data(), length, out.data(), &size);
-    if (result != ASN1_OK) return result;
-    out.resize(size);
-    return asn1::write_whole_file(output, out);
+    return work();
   } catch (const std::bad_alloc&) {
     return ASN1_ERR_NO_MEMORY;
   }
 }
 
+}  // namespace
+
+extern "C" {
+
+int DeleteBufferCmsSignerInfo(uint32_t signer, const uint8_t* data, uint32_t length, uint8_t* out, uint32_t* size) {
+  if (data == nullptr) return ASN1_ERR_PARAM;
+  return guarded([&] {
+    std::vector<uint8_t> copy(data, data + length);
+    return signer_files::delete_signer(kOwnCalls, kOwnCodes, signer, copy.data(), length, out, size);
+  });
+}
+
+int GetBufferCmsSignatureTime(uint32_t signer, const uint8_t* data, uint32_t length, LibraryTime* out) {
+  if (data == nullptr || out == nullptr) return ASN1_ERR_PARAM;
+  return guarded([&] {
+    std::vector<uint8_t> copy(data, data + length);
+    return signer_files::signing_time(kOwnCalls, kOwnCodes, signer, copy.data(), length, out);
+  });
+}
+
+int DeleteCmsSignerInfo(uint32_t signer, const char* inputPath, const char* outputPath) {
+  return guarded([&] { return signer_files::delete_signer_in_file(kOwnCalls, kOwnCodes, signer, inputPath, outputPath); });
+}
+
 int GetCmsSignatureTime(uint32_t signer, const char* path, LibraryTime* out) {
-  std::wstring wide;
-  if (!asn1::ansi_path(path, &wide) || out == nullptr) return ASN1_ERR_PARAM;
-  try {
-    std::vector<uint8_t> data;
-    const int result = asn1::read_whole_file(wide, &data);
-    if (result != ASN1_OK) return result;
-    return asn1::signer_signing_time(signer, data.data(), static_cast<uint32_t>(data.size()), out);
-  } catch (const std::bad_alloc&) {
-    return ASN1_ERR_NO_MEMORY;
-  }
+  if (out == nullptr) return ASN1_ERR_PARAM;
+  return guarded([&] { return signer_files::signing_time_of_file(kOwnCalls, kOwnCodes, signer, path, out); });
 }
 
 }  // extern "C"

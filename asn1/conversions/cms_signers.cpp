@@ -11,13 +11,6 @@
 #include "asn1/time/library_time.h"
 
 namespace asn1 {
-namespace {
-
-constexpr uint32_t kTypeBuffer = 100;
-constexpr uint32_t kValueBuffer = 8192;
-
-}  // namespace
-
 bool oid_equals(const uint8_t* oid, uint32_t size, const char* dotted) {
   uint8_t expected[kPrefixedOidCapacity];
   prefixed_oid_from_text(dotted, expected);
@@ -63,78 +56,4 @@ int wrap_signed_data(const CmsSignedData* sd, uint8_t* out, uint32_t* size) {
   return EncodeCmsContentInfo(ci.get(), out, size);
 }
 
-int delete_signer(uint32_t signer, const uint8_t* data, uint32_t length, uint8_t* out, uint32_t* size) {
-  if (signer == 0 || data == nullptr || length == 0 || size == nullptr) return ASN1_ERR_PARAM;
-  try {
-    SignedData sd;
-    int result = decode_signed_data(data, length, &sd);
-    if (result != ASN1_OK) return result;
-    uint32_t count = 0;
-    result = GetCmsSignedDataSignerInfosCount(sd.get(), &count);
-    if (result != ASN1_OK) return result;
-    if (count < 2 && signer == 1) {
-      std::vector<uint8_t> content;
-      result = encode_growing([&](uint8_t* o, uint32_t* s) { return GetCmsSignedDataContent(sd.get(), o, s); }, length,
-                              &content);
-      if (result != ASN1_OK) return result;
-      if (content.empty()) return ASN1_ERR_NOT_FOUND;
-      return size_query(content.data(), content.size(), out, size);
-    }
-    if (signer > count) return ASN1_ERR_PARAM;
-    result = DeleteCmsSignedDataSignerInfo(sd.get(), signer - 1);
-    if (result != ASN1_OK) return result;
-    return wrap_signed_data(sd.get(), out, size);
-  } catch (const std::bad_alloc&) {
-    return ASN1_ERR_NO_MEMORY;
-  }
-}
-
-int signer_signing_time(uint32_t signer, const uint8_t* data, uint32_t length, LibraryTime* out) {
-  if (data == nullptr || out == nullptr) return ASN1_ERR_PARAM;
-  try {
-    SignedData sd;
-    int result = decode_signed_data(data, length, &sd);
-    if (result != ASN1_OK) return result;
-    uint32_t count = 0;
-    result = GetCmsSignedDataSignerInfosCount(sd.get(), &count);
-    if (result != ASN1_OK) return result;
-    if (signer == 0 || signer > count) return ASN1_ERR_NOT_FOUND;
-    CmsSignerInfo* si = nullptr;
-    result = GetCmsSignedDataSignerInfo(sd.get(), signer - 1, &si);
-    if (result != ASN1_OK) return result;
-    RsaAttributes* attributes = nullptr;
-    result = GetCmsSignerInfoSignedAttributes(si, &attributes);
-    if (result != ASN1_OK) return result;
-    uint32_t attribute_count = 0;
-    if (attributes != nullptr && GetRsaAttributesAttributesCount(attributes, &attribute_count) != ASN1_OK)
-      attribute_count = 0;
-    std::vector<uint8_t> value(kValueBuffer);
-    for (uint32_t i = 0; i < attribute_count; ++i) {
-      uint8_t type[kTypeBuffer];
-      uint32_t type_size = sizeof type, values = 0, value_size = kValueBuffer;
-      if (GetRsaAttributesAttributeOid(attributes, i, type, &type_size) != ASN1_OK ||
-          GetRsaAttributesAttributeValuesCount(attributes, i, &values) != ASN1_OK || values != 1 ||
-          GetRsaAttributesAttributeValue(attributes, i, 0, value.data(), &value_size) != ASN1_OK)
-        return ASN1_ERR_ATTRIBUTE;
-      if (oid_equals(type, type_size, kOidSigningTime)) return DecodeTime(value.data(), value_size, out);
-    }
-    *out = LibraryTime{};
-    return ASN1_ERR_NOT_FOUND;
-  } catch (const std::bad_alloc&) {
-    return ASN1_ERR_NO_MEMORY;
-  }
-}
-
 }  // namespace asn1
-
-extern "C" {
-
-int DeleteBufferCmsSignerInfo(uint32_t signer, const uint8_t* data, uint32_t length, uint8_t* out, uint32_t* size) {
-  return asn1::delete_signer(signer, data, length, out, size);
-}
-
-int GetBufferCmsSignatureTime(uint32_t signer, const uint8_t* data, uint32_t length, LibraryTime* out) {
-  return asn1::signer_signing_time(signer, data, length, out);
-}
-
-}  // extern "C"

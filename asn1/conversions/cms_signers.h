@@ -1,6 +1,5 @@
-// Whole CMS signatures in a buffer: one signer removed, one signer's
-// signing time. The CMS library exports functions of the same names with
-// other rules: the library's code calls these, never the exported names.
+// A CMS signature's SignedData read from, and wrapped back into, its
+// ContentInfo.
 #pragma once
 
 #include <cstdint>
@@ -29,17 +28,5 @@ int decode_signed_data(const uint8_t* data, uint32_t length, SignedData* out);
 
 // A ContentInfo of type signedData around the SignedData, by the size query.
 int wrap_signed_data(const CmsSignedData* sd, uint8_t* out, uint32_t* size);
-
-// Signer `signer` (from 1) removed, the ContentInfo by the size query; for
-// the only signer of an attached signature its content (322 when
-// detached). 32 for a missing argument or signer, 314 for another content
-// type.
-int delete_signer(uint32_t signer, const uint8_t* data, uint32_t length, uint8_t* out, uint32_t* size);
-
-// The signingTime attribute of signer `signer` (from 1): 322 for signer 0,
-// a signer past the last or no signingTime (the time then all zero), 323
-// for an attribute before it with other than one value of at most 8192
-// bytes.
-int signer_signing_time(uint32_t signer, const uint8_t* data, uint32_t length, LibraryTime* out);
 
 }  // namespace asn1

@@ -83,7 +83,7 @@ int wrap_signed_data(const Asn1Calls& asn1, const CmsSignedData* sd, std::uint8_
 }
 
 int read_file(const char* path, std::vector<std::uint8_t>& bytes) {
-  if (path == nullptr) return kParam;
+  if (path == nullptr || path[0] == '\0') return kParam;
   std::wstring wide;
   if (!platform::ansi_to_wide(path, wide, platform::max_path_chars)) return kParam;
   return read_whole_file(wide, bytes);
@@ -201,7 +201,7 @@ int signing_time_of_file(const Asn1Calls& asn1, const Codes& codes, std::uint32_
 
 int delete_signer_in_file(const Asn1Calls& asn1, const Codes& codes, std::uint32_t signer, const char* path,
                           const char* out_path) {
-  if (out_path == nullptr) return kParam;
+  if (out_path == nullptr || out_path[0] == '\0') return kParam;
   std::vector<std::uint8_t> bytes;
   int result = read_file(path, bytes);
   if (result != kOk) return result;

@@ -173,7 +173,9 @@ TEST(CmsOpenSsl, SignedHereWithTwoSignersVerifiesAttachedAndDetached) {
                                                               static_cast<uint32_t>(algorithms.digest_params.size())),
               0);
     ASSERT_EQ(SetCmsSignedDataContentTypeOid(sd.get(), kDataOid), 0);
-    if (attached) ASSERT_EQ(SetCmsSignedDataContent(sd.get(), content.data(), static_cast<uint32_t>(content.size())), 0);
+    if (attached) {
+      ASSERT_EQ(SetCmsSignedDataContent(sd.get(), content.data(), static_cast<uint32_t>(content.size())), 0);
+    }
     add_signer(sd.get(), "user_A", algorithms, digest);
     add_signer(sd.get(), "user_XB", algorithms, digest);
     const std::filesystem::path out = work.path() / "built.der";

@@ -103,7 +103,9 @@ TEST(ExtensionsOpenSsl, BitMasks) {
   };
   for (const Case& c : cases) {
     const std::vector<uint8_t> theirs = openssl_value(c.name, c.value);
-    if (c.der != nullptr) EXPECT_EQ(hex(theirs), unspaced(c.der));
+    if (c.der != nullptr) {
+      EXPECT_EQ(hex(theirs), unspaced(c.der));
+    }
     int mask = 0;
     ASSERT_EQ(DecodeExtensionKeyUsage(theirs.data(), size_of(theirs), &mask), 0);
     EXPECT_EQ(static_cast<uint32_t>(mask), c.mask) << c.value;
