@@ -19,19 +19,13 @@
 #
 #   make_cms_chain.sh <folder>
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/engine_conf.sh"
 
 out=$(mkdir -p "${1:?folder}" && cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cat >"$work/openssl.cnf" <<CNF
-openssl_conf = openssl_init
-[openssl_init]
-engines = engine_section
-[engine_section]
-gost = gost_section
-[gost_section]
-engine_id = gost
-default_algorithms = ALL
+$(gost_engine_conf)
 [req]
 distinguished_name = dn
 [dn]

@@ -10,19 +10,13 @@
 #
 #   make_gost_enveloped.sh <folder>
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/engine_conf.sh"
 
 out=$(cd "${1:?folder}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cat >"$work/openssl.cnf" <<CNF
-openssl_conf = openssl_init
-[openssl_init]
-engines = engine_section
-[engine_section]
-gost = gost_section
-[gost_section]
-engine_id = gost
-default_algorithms = ALL
+$(gost_engine_conf)
 CNF
 export OPENSSL_CONF="$work/openssl.cnf"
 

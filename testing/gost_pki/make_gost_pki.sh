@@ -13,6 +13,7 @@
 # (and crl_large.der); openssl.cnf is left for the tests that call openssl.
 # Then the CMS files of make_gost_cms.sh and the requests of make_gost_req.sh.
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/engine_conf.sh"
 
 out=${1:?folder}
 large=0
@@ -23,14 +24,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cat >"$out/openssl.cnf" <<CNF
-openssl_conf = openssl_init
-[openssl_init]
-engines = engine_section
-[engine_section]
-gost = gost_section
-[gost_section]
-engine_id = gost
-default_algorithms = ALL
+$(gost_engine_conf)
 
 [ca]
 default_ca = ca_default

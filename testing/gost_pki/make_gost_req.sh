@@ -8,6 +8,7 @@
 #
 #   make_gost_req.sh <folder>
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/engine_conf.sh"
 
 out=$(cd "${1:?folder}" && pwd)
 work=$(mktemp -d)
@@ -17,14 +18,7 @@ trap 'rm -rf "$work"' EXIT
 # challengePassword takes its subject from the section with_password_dn.
 config() {
   cat <<CNF
-openssl_conf = openssl_init
-[openssl_init]
-engines = engine_section
-[engine_section]
-gost = gost_section
-[gost_section]
-engine_id = gost
-default_algorithms = ALL
+$(gost_engine_conf)
 
 [req]
 distinguished_name = req_dn
