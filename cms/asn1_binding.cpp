@@ -3,13 +3,8 @@
 namespace cms {
 namespace {
 
-struct NameRow {
-  const char* text;
-  bool required;
-};
-
-const NameRow names[] = {
-#define CMS_ASN1_NAME(name, required) {#name, (required) != 0},
+const char* const names[] = {
+#define CMS_ASN1_NAME(name) #name,
 #include "cms/asn1_names.inc"
 #undef CMS_ASN1_NAME
 };
@@ -20,16 +15,14 @@ void* functions[kAsn1NameCount] = {};
 
 }  // namespace
 
-const char* asn1_name_text(int index) { return index >= 0 && index < kAsn1NameCount ? names[index].text : nullptr; }
-
-bool asn1_name_required(int index) { return index >= 0 && index < kAsn1NameCount && names[index].required; }
+const char* asn1_name_text(int index) { return index >= 0 && index < kAsn1NameCount ? names[index] : nullptr; }
 
 Asn1BindResult bind_asn1(platform::LibraryHandle module) {
   if (module == nullptr) return Asn1BindResult::no_module;
   bool complete = true;
   for (int i = 0; i < kAsn1NameCount; ++i) {
-    functions[i] = platform::library_symbol(module, names[i].text);
-    if (functions[i] == nullptr && names[i].required) complete = false;
+    functions[i] = platform::library_symbol(module, names[i]);
+    if (functions[i] == nullptr) complete = false;
   }
   return complete ? Asn1BindResult::bound : Asn1BindResult::missing_function;
 }

@@ -9,7 +9,7 @@
 namespace cms {
 
 enum class Asn1Name : int {
-#define CMS_ASN1_NAME(name, required) name,
+#define CMS_ASN1_NAME(name) name,
 #include "cms/asn1_names.inc"
 #undef CMS_ASN1_NAME
   count
@@ -18,7 +18,6 @@ enum class Asn1Name : int {
 constexpr int kAsn1NameCount = static_cast<int>(Asn1Name::count);
 
 const char* asn1_name_text(int index);
-bool asn1_name_required(int index);
 
 enum class Asn1BindResult { bound = 0, no_module = 1, missing_function = 2 };
 

@@ -104,16 +104,11 @@ TEST(CoreBindingDecision, TheInitSlotFollowsCrLoadElgkeyMk) {
   EXPECT_EQ(cms::binding_decision(f, 0), 0);
 }
 
-TEST(Asn1Binding, TheRealLibraryHasEveryRequiredName) {
+TEST(Asn1Binding, TheRealLibraryHasEveryName) {
   platform::LibraryHandle asn1 = platform::load_library(cms::asn1_library_name());
   ASSERT_NE(asn1, nullptr);
-  int required = 0;
-  for (int i = 0; i < cms::kAsn1NameCount; ++i) {
-    if (!cms::asn1_name_required(i)) continue;
-    ++required;
+  for (int i = 0; i < cms::kAsn1NameCount; ++i)
     EXPECT_NE(platform::library_symbol(asn1, cms::asn1_name_text(i)), nullptr) << cms::asn1_name_text(i);
-  }
-  EXPECT_GE(required, 112);
   EXPECT_EQ(cms::bind_asn1(asn1), cms::Asn1BindResult::bound);
   EXPECT_EQ(cms::bind_asn1(nullptr), cms::Asn1BindResult::no_module);
 }
