@@ -1,6 +1,7 @@
 #include "asn1/certificates/certificate_types.h"
 
 #include "asn1/certificates/signed_record.h"
+#include "asn1/engine/descriptor_builders.h"
 #include "asn1/extensions/extension_list.h"
 #include "asn1/names/name_types.h"
 #include "asn1/oid/algorithm_identifier.h"
@@ -12,7 +13,6 @@ namespace {
 
 constexpr int32_t kScalarSize = sizeof(Asn1ScalarValue);
 constexpr int32_t kBitsSize = sizeof(Asn1BitStringValue);
-constexpr int32_t kPointer = sizeof(void*);
 
 const uint8_t kZero[] = {0};
 // version DEFAULT v1 (0).
@@ -37,11 +37,6 @@ const Asn1TypeDescriptor* const kTbsMembers[] = {
 };
 const Asn1TypeDescriptor* const kCertificateMembers[] = {&kTbsCertificateDescriptor, &kAlgorithmIdentifierDescriptor,
                                                          &kBitString};
-
-constexpr Asn1TypeDescriptor sequence(const Asn1TypeDescriptor* const* members, uint32_t count) {
-  return {0, ASN1_CONSTRUCTED, 0, ASN1_KIND_SEQUENCE, -1, static_cast<int32_t>(count) * kPointer, members, count,
-          nullptr};
-}
 
 }  // namespace
 

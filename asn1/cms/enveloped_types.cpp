@@ -1,6 +1,7 @@
 #include "asn1/cms/enveloped_types.h"
 
 #include "asn1/cms/cms_types.h"
+#include "asn1/engine/descriptor_builders.h"
 #include "asn1/engine/descriptor_rules.h"
 #include "asn1/oid/algorithm_identifier.h"
 #include "asn1/oid/oid_value.h"
@@ -10,26 +11,7 @@ namespace asn1 {
 namespace {
 
 constexpr int32_t kScalarSize = sizeof(Asn1ScalarValue);
-constexpr int32_t kListSize = sizeof(Asn1List);
-constexpr int32_t kPointer = sizeof(void*);
 
-constexpr Asn1TypeDescriptor sequence(const Asn1TypeDescriptor* const* members, uint32_t count) {
-  return {0, ASN1_CONSTRUCTED, 0, ASN1_KIND_SEQUENCE, -1, static_cast<int32_t>(count) * kPointer, members, count,
-          nullptr};
-}
-// [tag] IMPLICIT SEQUENCE, OPTIONAL.
-constexpr Asn1TypeDescriptor tagged_sequence(int32_t tag, const Asn1TypeDescriptor* const* members, uint32_t count) {
-  return {ASN1_CLASS_CONTEXT, ASN1_CONSTRUCTED, ASN1_FLAG_OPTIONAL,  ASN1_KIND_SEQUENCE,
-          tag,                static_cast<int32_t>(count) * kPointer, members, count, nullptr};
-}
-constexpr Asn1TypeDescriptor set_of(const Asn1TypeDescriptor* const* element) {
-  return {0, ASN1_CONSTRUCTED, 0, ASN1_KIND_SET_OF, -1, kListSize, element, 1, nullptr};
-}
-// [tag] IMPLICIT SET OF element, OPTIONAL.
-constexpr Asn1TypeDescriptor tagged_set_of(int32_t tag, const Asn1TypeDescriptor* const* element) {
-  return {ASN1_CLASS_CONTEXT, ASN1_CONSTRUCTED, ASN1_FLAG_OPTIONAL, ASN1_KIND_SET_OF, tag, kListSize, element, 1,
-          nullptr};
-}
 constexpr Asn1TypeDescriptor octets(uint8_t cls, uint8_t flags, int32_t tag) {
   return {cls, 0, flags, ASN1_KIND_OCTET_STRING, tag, kScalarSize, nullptr, 0, nullptr};
 }

@@ -1,5 +1,6 @@
 #include "asn1/crl/crl_types.h"
 
+#include "asn1/engine/descriptor_builders.h"
 #include "asn1/extensions/extension_list.h"
 #include "asn1/names/name_types.h"
 #include "asn1/oid/algorithm_identifier.h"
@@ -10,7 +11,6 @@ namespace asn1 {
 namespace {
 
 constexpr int32_t kScalarSize = sizeof(Asn1ScalarValue);
-constexpr int32_t kPointer = sizeof(void*);
 
 const Asn1TypeDescriptor kVersion = {0, 0, ASN1_FLAG_OPTIONAL, ASN1_KIND_INTEGER, -1, kScalarSize, nullptr, 0,
                                      nullptr};
@@ -32,11 +32,6 @@ const Asn1TypeDescriptor* const kTbsMembers[] = {
 };
 const Asn1TypeDescriptor* const kCertificateListMembers[] = {&kTbsCertListDescriptor, &kAlgorithmIdentifierDescriptor,
                                                              &kBitString};
-
-constexpr Asn1TypeDescriptor sequence(const Asn1TypeDescriptor* const* members, uint32_t count) {
-  return {0, ASN1_CONSTRUCTED, 0, ASN1_KIND_SEQUENCE, -1, static_cast<int32_t>(count) * kPointer, members, count,
-          nullptr};
-}
 
 }  // namespace
 

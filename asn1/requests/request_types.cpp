@@ -6,6 +6,7 @@
 #include "asn1/certificates/certificate_types.h"
 #include "asn1/certificates/signed_record.h"
 #include "asn1/cms/cms_types.h"
+#include "asn1/engine/descriptor_builders.h"
 #include "asn1/engine/engine.h"
 #include "asn1/names/name_types.h"
 #include "asn1/oid/algorithm_identifier.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int32_t kScalarSize = sizeof(Asn1ScalarValue);
 constexpr int32_t kBitsSize = sizeof(Asn1BitStringValue);
-constexpr int32_t kPointer = sizeof(void*);
 
 const Asn1TypeDescriptor kInteger = {0, 0, 0, ASN1_KIND_INTEGER, -1, kScalarSize, nullptr, 0, nullptr};
 const Asn1TypeDescriptor kBitString = {0, 0, 0, ASN1_KIND_BIT_STRING, -1, kBitsSize, nullptr, 0, nullptr};
@@ -29,11 +29,6 @@ const Asn1TypeDescriptor* const kInfoMembers[] = {&kInteger, &kNameDescriptor, &
                                                   &kAttributes};
 const Asn1TypeDescriptor* const kRequestMembers[] = {&kCertificationRequestInfoDescriptor,
                                                      &kAlgorithmIdentifierDescriptor, &kBitString};
-
-constexpr Asn1TypeDescriptor sequence(const Asn1TypeDescriptor* const* members, uint32_t count) {
-  return {0, ASN1_CONSTRUCTED, 0, ASN1_KIND_SEQUENCE, -1, static_cast<int32_t>(count) * kPointer, members, count,
-          nullptr};
-}
 
 constexpr uint32_t kInfoFields = 4;
 
