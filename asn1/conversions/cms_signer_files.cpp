@@ -7,39 +7,11 @@
 
 #include "asn1/asn1_api.h"
 #include "asn1/asn1_result.h"
+#include "asn1/conversions/own_asn1_calls.h"
 #include "asn1/conversions/shared_names.h"
 #include "asn1/signer_files/signer_files.h"
 
 namespace {
-
-const signer_files::Asn1Calls kOwnCalls = {
-    &::DecodeCmsContentInfo,
-    &::FreeCmsContentInfo,
-    &::GetCmsContentInfoTypeOid,
-    &::GetCmsContentInfoContent,
-    &::IsOidEquals,
-    &::CreateCmsContentInfo,
-    &::SetCmsContentInfoTypeOid,
-    &::SetCmsContentInfoContent,
-    &::EncodeCmsContentInfo,
-    &::DecodeCmsSignedData,
-    &::EncodeCmsSignedData,
-    &::FreeCmsSignedData,
-    &::GetCmsSignedDataVersion,
-    &::GetCmsSignedDataDigestAlgorithmsCount,
-    &::GetCmsSignedDataSignerInfosCount,
-    &::GetCmsSignedDataCertificatesCount,
-    &::GetCmsSignedDataCrlsCount,
-    &::GetCmsSignedDataContent,
-    &::GetCmsSignedDataSignerInfo,
-    &::DeleteCmsSignedDataSignerInfo,
-    &::GetCmsSignerInfoSignedAttributes,
-    &::GetRsaAttributesAttributesCount,
-    &::GetRsaAttributesAttributeOid,
-    &::GetRsaAttributesAttributeValuesCount,
-    &::GetRsaAttributesAttributeValue,
-    &::DecodeTime,
-};
 
 // Signer 0 is looked for like any other and not found; deleting a signer
 // the signature lacks is a bad argument.
@@ -62,7 +34,7 @@ int DeleteBufferCmsSignerInfo(uint32_t signer, const uint8_t* data, uint32_t len
   if (data == nullptr) return ASN1_ERR_PARAM;
   return guarded([&] {
     std::vector<uint8_t> copy(data, data + length);
-    return signer_files::delete_signer(kOwnCalls, kOwnCodes, signer, copy.data(), length, out, size);
+    return signer_files::delete_signer(asn1::kOwnAsn1Calls, kOwnCodes, signer, copy.data(), length, out, size);
   });
 }
 
@@ -70,17 +42,17 @@ int GetBufferCmsSignatureTime(uint32_t signer, const uint8_t* data, uint32_t len
   if (data == nullptr || out == nullptr) return ASN1_ERR_PARAM;
   return guarded([&] {
     std::vector<uint8_t> copy(data, data + length);
-    return signer_files::signing_time(kOwnCalls, kOwnCodes, signer, copy.data(), length, out);
+    return signer_files::signing_time(asn1::kOwnAsn1Calls, kOwnCodes, signer, copy.data(), length, out);
   });
 }
 
 int DeleteCmsSignerInfo(uint32_t signer, const char* inputPath, const char* outputPath) {
-  return guarded([&] { return signer_files::delete_signer_in_file(kOwnCalls, kOwnCodes, signer, inputPath, outputPath); });
+  return guarded([&] { return signer_files::delete_signer_in_file(asn1::kOwnAsn1Calls, kOwnCodes, signer, inputPath, outputPath); });
 }
 
 int GetCmsSignatureTime(uint32_t signer, const char* path, LibraryTime* out) {
   if (out == nullptr) return ASN1_ERR_PARAM;
-  return guarded([&] { return signer_files::signing_time_of_file(kOwnCalls, kOwnCodes, signer, path, out); });
+  return guarded([&] { return signer_files::signing_time_of_file(asn1::kOwnAsn1Calls, kOwnCodes, signer, path, out); });
 }
 
 }  // extern "C"

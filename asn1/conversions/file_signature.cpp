@@ -1,15 +1,21 @@
 // One call that assembles a CMS signature from parts computed elsewhere
 // (the digest, the signature, the signer's certificate): a new SignedData
 // or an existing one with one more signer.
+#include <memory>
 #include <vector>
 
 #include "asn1/asn1_api.h"
 #include "asn1/asn1_result.h"
 #include "asn1/cms/attribute_list.h"
-#include "asn1/conversions/cms_signers.h"
+#include "asn1/conversions/own_asn1_calls.h"
 #include "asn1/oid/oid_tables.h"
 
 namespace {
+
+struct SignedDataFree {
+  void operator()(CmsSignedData* sd) const { FreeCmsSignedData(sd); }
+};
+using SignedData = std::unique_ptr<CmsSignedData, SignedDataFree>;
 
 struct CertificateFree {
   void operator()(Certificate* certificate) const { FreeCertificate(certificate); }
@@ -40,14 +46,18 @@ struct Parts {
 };
 
 // The existing SignedData, or a new one.
-int start_signed_data(const uint8_t* content_info, uint32_t length, const Parts& parts, asn1::SignedData* sd) {
+int start_signed_data(const uint8_t* content_info, uint32_t length, const Parts& parts, SignedData* sd) {
   if (content_info == nullptr || length == 0) {
     CmsSignedData* raw = nullptr;
     const int result = CreateCmsSignedData(&raw);
     sd->reset(raw);
     return result;
   }
-  int result = asn1::decode_signed_data(content_info, length, sd);
+  // A PEM signature is decoded in a copy: the caller's bytes stay as they are.
+  std::vector<uint8_t> copy(content_info, content_info + length);
+  signer_files::Signature existing(asn1::kOwnAsn1Calls);
+  int result = existing.read(copy.data(), length);
+  sd->reset(existing.release_signed_data());
   if (result != ASN1_OK || parts.data == nullptr) return result;
   uint32_t size = 0;
   result = GetCmsSignedDataContent(sd->get(), nullptr, &size);
@@ -156,14 +166,14 @@ extern "C" int CreateCmsFileSignature2(const uint8_t* data, uint32_t dataLength,
   if (!parts.with_signed_attributes && (data == nullptr || extraSignedAttributes != nullptr)) return ASN1_ERR_PARAM;
   if (parts.with_signed_attributes && signingTime == nullptr) return ASN1_ERR_PARAM;
   try {
-    asn1::SignedData sd;
+    SignedData sd;
     int result = start_signed_data(contentInfo, contentInfoLength, parts, &sd);
     if (result == ASN1_OK) result = fill_signed_data(sd.get(), parts);
     CmsSignerInfo* si = nullptr;
     if (result == ASN1_OK) result = AddCmsSignedDataSignerInfo(sd.get(), &si);
     if (result == ASN1_OK) result = fill_signer(si, parts);
     if (result != ASN1_OK) return result;
-    return asn1::wrap_signed_data(sd.get(), out, size);
+    return signer_files::wrap_signed_data(asn1::kOwnAsn1Calls, sd.get(), out, size);
   } catch (const std::bad_alloc&) {
     return ASN1_ERR_NO_MEMORY;
   }

@@ -14,6 +14,7 @@ namespace {
 constexpr int kOk = 0;
 constexpr int kParam = 32;
 constexpr int kBuffer = 49;
+constexpr int kDecode = 302;
 constexpr int kNotSignedData = 314;
 constexpr int kNotFound = 322;
 constexpr int kAttribute = 323;
@@ -23,48 +24,48 @@ constexpr std::uint32_t kMaxValue = 8192;
 const std::uint8_t kSignedData[10] = {9, 0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x07, 0x02};
 const std::uint8_t kSigningTime[10] = {9, 0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x09, 0x05};
 
-// A signature read as far as its SignedData, both freed with the object.
-class Signature {
- public:
-  explicit Signature(const Asn1Calls& asn1) : asn1_(asn1) {}
-  ~Signature() {
-    if (signed_data_ != nullptr) asn1_.free_signed_data(signed_data_);
-    if (content_info_ != nullptr) asn1_.free_content_info(content_info_);
-  }
-  Signature(const Signature&) = delete;
-  Signature& operator=(const Signature&) = delete;
-
-  int read(std::uint8_t* bytes, std::uint32_t length) {
-    int result = asn1_.decode_content_info(bytes, length, &content_info_);
-    if (result != kOk) return result;
-    std::uint8_t type[kMaxOid] = {};
-    std::uint32_t type_size = sizeof type;
-    result = asn1_.content_info_type(content_info_, type, &type_size);
-    if (result != kOk) return result;
-    if (asn1_.oid_equals(type, kSignedData) == 0) return kNotSignedData;
-    std::uint32_t size = 0;
-    result = asn1_.content_info_content(content_info_, nullptr, &size);
-    if (result != kOk) return result;
-    std::vector<std::uint8_t> content(size);
-    result = asn1_.content_info_content(content_info_, content.data(), &size);
-    if (result != kOk) return result;
-    return asn1_.decode_signed_data(content.data(), size, &signed_data_);
-  }
-
-  CmsSignedData* signed_data() const { return signed_data_; }
-
- private:
-  const Asn1Calls& asn1_;
-  CmsContentInfo* content_info_ = nullptr;
-  CmsSignedData* signed_data_ = nullptr;
-};
-
 void zero_time(LibraryTime* time) {
   if (time != nullptr) std::memset(static_cast<void*>(time), 0, 6 * sizeof(std::int32_t));
 }
 
-// The signed content as a new ContentInfo of type signedData, by the size
-// query.
+int read_file(const char* path, std::vector<std::uint8_t>& bytes) {
+  if (path == nullptr || path[0] == '\0') return kParam;
+  std::wstring wide;
+  if (!platform::ansi_to_wide(path, wide, platform::max_path_chars)) return kParam;
+  return read_whole_file(wide, bytes);
+}
+
+}  // namespace
+
+int Signature::read(std::uint8_t* bytes, std::uint32_t length) {
+  int result = asn1_.decode_content_info(bytes, length, &content_info_);
+  if (result != kOk) return result;
+  std::uint8_t type[kMaxOid] = {};
+  std::uint32_t type_size = sizeof type;
+  result = asn1_.content_info_type(content_info_, type, &type_size);
+  if (result != kOk) return result;
+  if (asn1_.oid_equals(type, kSignedData) == 0) return kNotSignedData;
+  std::uint32_t size = 0;
+  result = asn1_.content_info_content(content_info_, nullptr, &size);
+  if (result != kOk) return result;
+  if (size == 0) return kDecode;
+  std::vector<std::uint8_t> content(size);
+  result = asn1_.content_info_content(content_info_, content.data(), &size);
+  if (result != kOk) return result;
+  return asn1_.decode_signed_data(content.data(), size, &signed_data_);
+}
+
+Signature::~Signature() {
+  if (signed_data_ != nullptr) asn1_.free_signed_data(signed_data_);
+  if (content_info_ != nullptr) asn1_.free_content_info(content_info_);
+}
+
+CmsSignedData* Signature::release_signed_data() {
+  CmsSignedData* sd = signed_data_;
+  signed_data_ = nullptr;
+  return sd;
+}
+
 int wrap_signed_data(const Asn1Calls& asn1, const CmsSignedData* sd, std::uint8_t* out, std::uint32_t* out_length) {
   std::uint32_t size = 0;
   int result = asn1.encode_signed_data(sd, nullptr, &size);
@@ -81,15 +82,6 @@ int wrap_signed_data(const Asn1Calls& asn1, const CmsSignedData* sd, std::uint8_
   asn1.free_content_info(wrapper);
   return result;
 }
-
-int read_file(const char* path, std::vector<std::uint8_t>& bytes) {
-  if (path == nullptr || path[0] == '\0') return kParam;
-  std::wstring wide;
-  if (!platform::ansi_to_wide(path, wide, platform::max_path_chars)) return kParam;
-  return read_whole_file(wide, bytes);
-}
-
-}  // namespace
 
 int content_and_counts(const Asn1Calls& asn1, std::uint8_t* cms, std::uint32_t cms_length, std::uint8_t* content,
                        std::uint32_t* content_length, int* version, std::uint32_t* digest_algorithms,

@@ -50,6 +50,31 @@ struct Codes {
   bool missing_signer_gives_delete_answer;
 };
 
+// A signature read as far as its SignedData; both are freed with the
+// object. PEM is decoded in place in the bytes given to read().
+class Signature {
+ public:
+  explicit Signature(const Asn1Calls& asn1) : asn1_(asn1) {}
+  ~Signature();
+  Signature(const Signature&) = delete;
+  Signature& operator=(const Signature&) = delete;
+
+  // 314 for a ContentInfo of another type.
+  int read(std::uint8_t* bytes, std::uint32_t length);
+  CmsSignedData* signed_data() const { return signed_data_; }
+  // The SignedData passes to the caller, who frees it.
+  CmsSignedData* release_signed_data();
+
+ private:
+  const Asn1Calls& asn1_;
+  CmsContentInfo* content_info_ = nullptr;
+  CmsSignedData* signed_data_ = nullptr;
+};
+
+// A new ContentInfo of type signedData around the SignedData, by the size
+// query.
+int wrap_signed_data(const Asn1Calls& asn1, const CmsSignedData* sd, std::uint8_t* out, std::uint32_t* out_length);
+
 // The content (size query: none gives length 0) and, for each pointer
 // given, the version and the numbers of digest algorithms, signers,
 // certificates and CRLs. 32 for a null signature or length pointer, 314
