@@ -133,3 +133,27 @@ function(zarn_add_export_test name)
     EXPORT_MIN_EXPORTED=${arg_MIN_EXPORTED})
   add_dependencies(${name} ${arg_LIBRARY})
 endfunction()
+
+# zarn_export_library(<target> NAME64 <name> NAME32 <name> TABLE <exports file>
+#                     SOURCES <files> ARCHIVES <static libraries>)
+# A shared library named as the product names it (NAME32 in 32-bit builds,
+# NAME64 elsewhere; the name also in <target>_NAME), holding the whole of
+# each archive and exporting what the table lists.
+function(zarn_export_library target)
+  cmake_parse_arguments(arg "" "NAME64;NAME32;TABLE" "SOURCES;ARCHIVES" ${ARGN})
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(name ${arg_NAME64})
+  else()
+    set(name ${arg_NAME32})
+  endif()
+  add_library(${target} SHARED ${arg_SOURCES})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name})
+  if(WIN32)
+    set_target_properties(${target} PROPERTIES PREFIX "" IMPORT_PREFIX "" IMPORT_SUFFIX ".lib")
+  endif()
+  foreach(archive IN LISTS arg_ARCHIVES)
+    target_link_libraries(${target} PRIVATE $<LINK_LIBRARY:WHOLE_ARCHIVE,${archive}>)
+  endforeach()
+  zarn_exports(${target} TABLE ${arg_TABLE} DLL_NAME ${name}.dll)
+  set(${target}_NAME ${name} PARENT_SCOPE)
+endfunction()
