@@ -7,6 +7,8 @@
 #   inter.*       intermediate under the root, set B, the same window
 #   user1.*       user under the intermediate, set A, 2021-01-01 .. 2031-01-01
 #   user2.*       user under the intermediate, set C, the same window
+#   user1_suite.key, user2_suite.key  the users' keys as the crypto core's
+#                 key files (make_suite_keys.sh)
 #   crl_root.der  the root's CRL, 2024-01-01 .. 2039-01-01, nothing revoked
 #   crl_inter.der the intermediate's CRL, the same window, user2 revoked
 #   crl_old.der   the intermediate's CRL of 2020-06-01 .. 2021-06-01
@@ -88,6 +90,7 @@ issue root "/C=RU/O=Банк/CN=Корневой центр" - 01 20200101000000
 issue inter "/C=RU/O=Банк/CN=Промежуточный центр" root 02 20200101000000Z 20400101000000Z ca_ext
 issue user1 "/C=RU/O=Банк/CN=Иванов Иван" inter 11 20210101000000Z 20310101000000Z user_ext
 issue user2 "/C=RU/O=Банк/CN=Петрова Анна" inter 12 20210101000000Z 20310101000000Z user_ext
+"$(dirname "$0")/make_suite_keys.sh" "$out" user1 user2
 
 crl crl_root.der root 20240101000000Z 20390101000000Z
 crl crl_inter.der inter 20240101000000Z 20390101000000Z 12

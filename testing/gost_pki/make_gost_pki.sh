@@ -9,7 +9,8 @@
 #   make_gost_pki.sh <folder>                 the small set
 #   make_gost_pki.sh <folder> --large <n>     also crl_large.der with n entries
 #
-# Files: ca.key ca.pem ca.der, user_<set>.key .pem .der, crl.pem crl.der
+# Files: ca.key ca.pem ca.der, user_<set>.key .pem .der, user_<set>_suite.key
+# (the key as the crypto core's key file), crl.pem crl.der
 # (and crl_large.der); openssl.cnf is left for the tests that call openssl.
 # Then the CMS files of make_gost_cms.sh and the requests of make_gost_req.sh.
 set -euo pipefail
@@ -99,6 +100,9 @@ if [ "$large" -gt 0 ]; then
   openssl crl -in "$work/crl_large.pem" -outform DER -out "$out/crl_large.der"
 fi
 rm -f "$work"/*.csr
+
+# Each user key as the crypto core's key file too.
+"$(dirname "$0")/make_suite_keys.sh" "$out" user_A user_B user_C user_XA user_XB
 
 # CMS signed data over the set.
 "$(dirname "$0")/make_gost_cms.sh" "$out"
