@@ -89,6 +89,45 @@ CMS_EXPORT int DeleteCmsSignerInfo(uint32_t signer, const char* cmsFile, const c
 // 334 when the time (null: now) lies outside the CRL's validity.
 CMS_EXPORT int CheckCrlTimeElapsed(const LibraryTime* time, const X509Crl* crl);
 
+// Signature checking. A signer's hash is its content's GOST R 34.11-94
+// digest (32 bytes); its signed bytes are the DER of its signed attributes,
+// or the content itself when it has none.
+//
+// One signer read for checking: its messageDigest held against `hash`
+// (hashLength 32: the caller's hash of the data; 0: none, and the digest
+// found is written to `hash` when it is given) and against the carried
+// content; the signing time (all zeros without one), the signer identifier
+// (issuer and serial, or key identifier, by the size query), the signed
+// bytes (optional, by the size query), the signature value and the carried
+// certificates (optional, a list the caller frees). On 0 and on 324
+// *signedData is the caller's (FreeCmsSignedData); the issuer belongs to
+// it. 315 no such signer; 316 a detached signature read without the
+// caller's hash; 323 a malformed attribute; 324 a digest differs.
+CMS_EXPORT int GetCmsSignatureAndData(uint32_t signer, uint8_t* cms, uint32_t cmsLength, uint8_t* hash,
+                                      uint32_t hashLength, CmsSignedData** signedData, X509Name** issuerName,
+                                      uint8_t* serial, uint32_t* serialLength, uint8_t* keyId, uint32_t* keyIdLength,
+                                      LibraryTime* signingTime, uint8_t* signedBytes, uint32_t* signedBytesLength,
+                                      uint8_t* signature, uint32_t* signatureLength, CrlChainNode** certificates);
+// The signer's certificate found in `certificates` by issuer and serial
+// number, the signature checked with its key (isBuffer 1: over the signed
+// bytes; 0: the signed bytes are the 32-byte hash) and the certificate
+// valid at checkTime (null: now). On 0 *signerCertificate is a copy the
+// caller frees (FreeCertificate). *fileName (optional) names the node last
+// examined. 2 a wrong signature; 326 no such certificate; 329 expired.
+CMS_EXPORT int CheckCmsSignatureByChain(int isBuffer, X509Name* issuerName, const uint8_t* serial,
+                                        uint32_t serialLength, const uint8_t* keyId, uint32_t keyIdLength,
+                                        const LibraryTime* checkTime, const uint8_t* signedBytes,
+                                        uint32_t signedBytesLength, const uint8_t* signature, uint32_t signatureLength,
+                                        CrlChainNode* certificates, Certificate** signerCertificate,
+                                        const char** fileName);
+// A plain signature whose signer is known by its 64-byte public key (the
+// subjectKeyIdentifier), checked over the data; the key is written to
+// publicKeyOut by the size query (64 bytes). The signature is checked
+// whatever the buffer: 2 when it is false. 3 a key or signature of another
+// length. Needs the core's level 74 (111 without it).
+CMS_EXPORT int CheckCmsSignature(uint32_t signer, const uint8_t* data, uint32_t dataLength, uint8_t* cms,
+                                 uint32_t cmsLength, uint8_t* publicKeyOut, uint32_t* publicKeyLength);
+
 #ifdef __cplusplus
 }
 #endif

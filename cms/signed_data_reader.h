@@ -24,6 +24,12 @@ class SignedDataReader {
   int read(uint8_t* bytes, uint32_t length);
 
   CmsSignedData* signed_data() const { return signed_data_; }
+  // The SignedData handed over: the caller frees it with FreeCmsSignedData.
+  CmsSignedData* release_signed_data() {
+    CmsSignedData* taken = signed_data_;
+    signed_data_ = nullptr;
+    return taken;
+  }
 
  private:
   CmsContentInfo* content_info_ = nullptr;

@@ -1,0 +1,91 @@
+#!/bin/bash
+# Signatures made by OpenSSL's GOST engine for the signature checks, added
+# to a chain set made by make_cms_chain.sh (its keys and certificates are
+# used, nothing of it is changed); committed in cms_chain/ beside it.
+#   check_noattr_attached.p7s  user1, no signed attributes, content carried
+#   check_noattr_detached.p7s  user1, no signed attributes, detached
+#   check_large.bin            12,000 bytes of text
+#   check_large_noattr.p7s     user1 over check_large.bin, no signed
+#                              attributes, content carried
+#   check_resigned.p7s         one_attached.p7s with user2 added (-resign)
+#   check_detached_pem.p7s     user1, detached, PEM
+#   check_nocerts.p7s          user1, detached, no certificate carried
+#   spoof_root.*, spoof_inter.*, spoof_user.*
+#                              a look-alike chain: the root's and the
+#                              intermediate's names over keys of their own
+#   check_spoofed.p7s          spoof_user, detached, carrying its whole chain
+#   plain.key / plain.pem      a key on set B whose certificate's subject key
+#                              identifier is its own 64-byte public key
+#   check_plain_attached.p7s, check_plain_detached.p7s
+#                              plain signatures by it: no attributes, no
+#                              certificate, the signer known by that key
+#
+#   make_cms_check.sh <chain folder>
+set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/engine_conf.sh"
+
+out=$(cd "${1:?folder}" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cat >"$work/openssl.cnf" <<CNF
+$(gost_engine_conf)
+[req]
+distinguished_name = dn
+[dn]
+[ca_ext]
+basicConstraints = critical,CA:true
+keyUsage = critical,keyCertSign,cRLSign
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid
+[user_ext]
+basicConstraints = CA:false
+keyUsage = digitalSignature,nonRepudiation
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid
+CNF
+export OPENSSL_CONF="$work/openssl.cnf"
+
+content="$out/content.txt"
+sign() {
+  openssl cms -sign -binary -md md_gost94 -signer "$out/user1.pem" -inkey "$out/user1.key" -certfile "$out/inter.pem" \
+    "$@"
+}
+sign -noattr -nodetach -in "$content" -outform DER -out "$out/check_noattr_attached.p7s"
+sign -noattr -in "$content" -outform DER -out "$out/check_noattr_detached.p7s"
+for i in $(seq 1 300); do printf 'Строка %03d платёжного реестра: 2 400,00 руб.\r\n' "$i"; done >"$work/lines.txt"
+head -c 12000 "$work/lines.txt" >"$out/check_large.bin"
+sign -noattr -nodetach -in "$out/check_large.bin" -outform DER -out "$out/check_large_noattr.p7s"
+openssl cms -resign -binary -md md_gost94 -inform DER -in "$out/one_attached.p7s" -signer "$out/user2.pem" \
+  -inkey "$out/user2.key" -outform DER -out "$out/check_resigned.p7s"
+sign -in "$content" -outform PEM -out "$out/check_detached_pem.p7s"
+openssl cms -sign -binary -md md_gost94 -nocerts -signer "$out/user1.pem" -inkey "$out/user1.key" -in "$content" \
+  -outform DER -out "$out/check_nocerts.p7s"
+
+# issue <name> <subject> <issuer or -> <serial> <extensions> [x509 options]
+issue() {
+  openssl genpkey -algorithm gost2001 -pkeyopt paramset:A -out "$out/$1.key"
+  openssl req -new -utf8 -key "$out/$1.key" -subj "$2" -out "$work/$1.csr"
+  local signer=(-CA "$out/$3.pem" -CAkey "$out/$3.key")
+  [ "$3" = "-" ] && signer=(-signkey "$out/$1.key")
+  openssl x509 -req -in "$work/$1.csr" "${signer[@]}" -set_serial "$4" -days 3650 -md_gost94 \
+    -extfile "$work/openssl.cnf" -extensions "$5" -out "$out/$1.pem" 2>/dev/null
+}
+issue spoof_root "/C=RU/O=Банк/CN=Корневой центр" - 1 ca_ext
+issue spoof_inter "/C=RU/O=Банк/CN=Промежуточный центр" spoof_root 2 ca_ext
+issue spoof_user "/C=RU/O=Банк/CN=Иванов Иван" spoof_inter 0x11 user_ext
+cat "$out/spoof_root.pem" "$out/spoof_inter.pem" >"$work/spoof_chain.pem"
+openssl cms -sign -binary -md md_gost94 -signer "$out/spoof_user.pem" -inkey "$out/spoof_user.key" \
+  -certfile "$work/spoof_chain.pem" -in "$content" -outform DER -out "$out/check_spoofed.p7s"
+
+openssl genpkey -algorithm gost2001 -pkeyopt paramset:B -out "$out/plain.key"
+# The 64-byte key: the contents of the OCTET STRING in subjectPublicKey.
+key_hex=$(openssl pkey -in "$out/plain.key" -pubout -outform DER | tail -c 64 | od -An -tx1 | tr -d ' \n')
+printf '[plain_ext]\nsubjectKeyIdentifier = %s\n' "$key_hex" >>"$work/openssl.cnf"
+openssl req -new -x509 -key "$out/plain.key" -subj "/CN=plain" -days 3650 -md_gost94 -extensions plain_ext \
+  -config "$work/openssl.cnf" -out "$out/plain.pem"
+plain() {
+  openssl cms -sign -binary -md md_gost94 -noattr -nocerts -keyid -signer "$out/plain.pem" -inkey "$out/plain.key" \
+    -in "$content" -outform DER "$@"
+}
+plain -nodetach -out "$out/check_plain_attached.p7s"
+plain -out "$out/check_plain_detached.p7s"
