@@ -45,13 +45,15 @@ extern "C" {
 
 CR_EXPORT cr_result cr_start_compress(cr_handle context) {
   core::CallFrame frame;
-  if (frame.take_context(context).ok()) frame.context().compressor.reset();
+  // A stream not made yet is fresh already.
+  if (frame.take_context(context).ok() && frame.context().compressor != nullptr) frame.context().compressor->reset();
   return frame.result();
 }
 
 CR_EXPORT cr_result cr_start_uncompress(cr_handle context) {
   core::CallFrame frame;
-  if (frame.take_context(context).ok()) frame.context().decompressor.reset();
+  if (frame.take_context(context).ok() && frame.context().decompressor != nullptr)
+    frame.context().decompressor->reset();
   return frame.result();
 }
 
@@ -59,7 +61,9 @@ CR_EXPORT cr_result cr_compress_block(cr_handle context, const void* input, int 
   core::CallFrame frame;
   frame.take_context(context).check(block_arguments_right(input, length, core::lz::BLOCK_MAX, output, size));
   if (!frame.ok()) return frame.result();
-  return core::lz::lz_compress_block(frame.context().compressor, static_cast<const std::uint8_t*>(input), length,
+  core::lz::LzCompressor* compressor = frame.context().compressor_area();
+  if (compressor == nullptr) return CR_ERR_NO_MEMORY;
+  return core::lz::lz_compress_block(*compressor, static_cast<const std::uint8_t*>(input), length,
                                      static_cast<std::uint8_t*>(output), size);
 }
 
@@ -68,8 +72,10 @@ CR_EXPORT cr_result cr_uncompress_block(cr_handle context, const void* block, in
   core::CallFrame frame;
   frame.take_context(context).check(block_arguments_right(block, length, core::lz::BLOCK_INPUT_MAX, output, size));
   if (!frame.ok()) return frame.result();
-  return core::lz::lz_uncompress_block(frame.context().decompressor, static_cast<const std::uint8_t*>(block),
-                                       length, static_cast<std::uint8_t*>(output), size);
+  core::lz::LzDecompressor* decompressor = frame.context().decompressor_area();
+  if (decompressor == nullptr) return CR_ERR_NO_MEMORY;
+  return core::lz::lz_uncompress_block(*decompressor, static_cast<const std::uint8_t*>(block), length,
+                                       static_cast<std::uint8_t*>(output), size);
 }
 
 CR_EXPORT cr_result cr_file_compress(cr_handle context, const char* source, const char* destination) {

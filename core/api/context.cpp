@@ -1,6 +1,7 @@
 #include "core/api/context.h"
 
 #include <cstring>
+#include <new>
 
 #include "platform/secure_wipe.h"
 
@@ -13,7 +14,23 @@ void wipe_string(char*& text) {
   text = nullptr;
 }
 
+template <typename Stream>
+Stream* made_once(std::unique_ptr<Stream>& stream) {
+  if (stream == nullptr) stream.reset(new (std::nothrow) Stream);
+  return stream.get();
+}
+
+template <typename Stream>
+void wipe_stream(std::unique_ptr<Stream>& stream) {
+  if (stream != nullptr) platform::secure_wipe_object(*stream);
+  stream.reset();
+}
+
 }  // namespace
+
+core::lz::LzCompressor* cr_context::compressor_area() { return made_once(compressor); }
+
+core::lz::LzDecompressor* cr_context::decompressor_area() { return made_once(decompressor); }
 
 void cr_context::use_token() {
   if (token == 0) core::token_contexts().fetch_add(1);
@@ -26,11 +43,9 @@ void cr_context::release() {
   wipe_string(gk_path);
   wipe_string(uz_path);
   gost_cipher_wipe(&cipher);
-  platform::secure_wipe(work_in, sizeof work_in);
-  platform::secure_wipe(work_out, sizeof work_out);
   platform::secure_wipe_object(sbox_copy);
-  platform::secure_wipe_object(compressor);
-  platform::secure_wipe_object(decompressor);
+  wipe_stream(compressor);
+  wipe_stream(decompressor);
   marker = 0;
   delete this;
 }

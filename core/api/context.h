@@ -1,11 +1,13 @@
 // A library context: what cr_init opens and every key, network key and base
 // belongs to. It holds the carrier mode, the main key and S-box keyed into
-// a cipher context, the progress callback and the parameter set. It is
-// large (the cipher context and work buffers): always allocate it with new.
+// a cipher context, the progress callback and the parameter set. The
+// compressor area is made by the first compression export that needs it, so
+// that the many short-lived contexts that never compress stay cheap.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "core/compress/lz_compress.h"
 #include "core/compress/lz_uncompress.h"
@@ -22,9 +24,6 @@ enum cr_carrier_mode : int {
   CR_MODE_TOKEN = 2,
 };
 
-constexpr int CR_DATA_BUFFER_SIZE = 16384;
-constexpr int CR_WORK_BUFFER_SIZE = 16492;
-
 struct cr_context final : CoreObject {
   int mode = 0;
   char* gk_path = nullptr;   // private copies of cr_init's strings, or null
@@ -32,13 +31,9 @@ struct cr_context final : CoreObject {
   char* password = nullptr;
   gost_cipher_ctx cipher{};  // keyed with the main key and S-box once loaded
   core::SboxCopy sbox_copy;  // the S-box record carrier writes take
-  int data_buffer_size = CR_DATA_BUFFER_SIZE;
-  std::uint8_t work_in[CR_WORK_BUFFER_SIZE] = {};
-  std::uint8_t work_out[CR_WORK_BUFFER_SIZE] = {};
-  // The compressor area: one block stream each way. The compressor's hash
-  // chain heads are the 8192-byte work buffer.
-  core::lz::LzCompressor compressor;
-  core::lz::LzDecompressor decompressor;
+  // The compressor area: one block stream each way, null until first used.
+  std::unique_ptr<core::lz::LzCompressor> compressor;
+  std::unique_ptr<core::lz::LzDecompressor> decompressor;
   std::atomic<int> generator_seeded{0};
   int main_key_loaded = 0;
   int touch_memory = 0;
@@ -53,9 +48,13 @@ struct cr_context final : CoreObject {
   // Sets the token flag and counts the context among the token's users.
   void use_token();
 
-  // Wipes the key material (cipher context, work buffers, S-box copy, the
-  // copied password and paths) and the compressor area, and frees the
-  // context.
+  // The compressor area's streams, made fresh at the first call; null when
+  // there is no memory for them.
+  core::lz::LzCompressor* compressor_area();
+  core::lz::LzDecompressor* decompressor_area();
+
+  // Wipes the key material (cipher context, S-box copy, the copied password
+  // and paths) and the compressor area, and frees the context.
   void release() override;
 };
 

@@ -18,11 +18,8 @@ namespace {
 
 std::atomic<int> initialised_flag{0};
 
-// The self-tests' kept outcome.
-constexpr int self_tests_not_run = 0;
-constexpr int self_tests_passed = 1;
-constexpr int self_tests_failed = 2;
-std::atomic<int> self_tests_outcome{self_tests_not_run};
+// Set once the self-tests have passed; a failure is not kept.
+std::atomic<bool> self_tests_passed{false};
 
 int run_built_in_self_tests() {
   if (ec_self_test() != 0) return 1;
@@ -74,22 +71,18 @@ bool library_startup() {
 }
 
 bool start_up_self_tests_pass() {
-  int outcome = self_tests_outcome.load(std::memory_order_acquire);
-  if (outcome == self_tests_not_run) {
-    platform::LockGuard guard(self_tests_lock());
-    outcome = self_tests_outcome.load(std::memory_order_acquire);
-    if (outcome == self_tests_not_run) {
-      outcome = self_tests_runner.load()() == 0 ? self_tests_passed : self_tests_failed;
-      self_tests_outcome.store(outcome, std::memory_order_release);
-    }
-  }
-  return outcome == self_tests_passed;
+  if (self_tests_passed.load(std::memory_order_acquire)) return true;
+  platform::LockGuard guard(self_tests_lock());
+  if (self_tests_passed.load(std::memory_order_acquire)) return true;
+  const bool passed = self_tests_runner.load()() == 0;
+  self_tests_passed.store(passed, std::memory_order_release);
+  return passed;
 }
 
 void rerun_self_tests_for_tests(int (*run)()) {
   platform::LockGuard guard(self_tests_lock());
   self_tests_runner.store(run != nullptr ? run : run_built_in_self_tests);
-  self_tests_outcome.store(self_tests_not_run, std::memory_order_release);
+  self_tests_passed.store(false, std::memory_order_release);
 }
 
 void set_library_initialised_for_tests(bool initialised) {

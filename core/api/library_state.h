@@ -23,9 +23,9 @@ platform::Lock& table_lock();
 // context argument look it up, so a context released meanwhile is seen gone.
 std::atomic<cr_handle>& last_context();
 
-// The start-up self-tests (curves, cipher, hash), run once per process at the
-// first call; later calls give the kept outcome, so a failure refuses every
-// later context as well.
+// The start-up self-tests (curves, cipher, hash), run at the first call of
+// the process; once they have passed, later calls reuse the pass. A failure
+// is never kept: every later call runs them again.
 bool start_up_self_tests_pass();
 
 // For tests of the not-initialised paths.

@@ -78,6 +78,10 @@ bool pages_equal(const std::uint8_t* a, const std::uint8_t* b) { return std::mem
 
 cr_result generator_state_read_file(const std::wstring& path) {
   if (!path_acceptable(path)) return CR_ERR_PARAM;
+  // The read's tries wait for a file that another process holds open; a file
+  // that is not there is not waited for (a library context with no state
+  // file would otherwise pay the whole wait on every opening).
+  if (!platform::path_exists(path)) return CR_ERR_OPEN_FILE;
   std::uint8_t record[GENERATOR_FILE_SIZE + 1];
   int size = static_cast<int>(sizeof record);
   cr_result result = core::file_read_all(path, record, &size);

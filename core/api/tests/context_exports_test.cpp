@@ -521,29 +521,30 @@ int passing_self_tests() {
 
 }  // namespace
 
-// The start-up self-tests run once per process and their outcome is kept: a
-// failure gives 20, with a context and without a main key, on that cr_init
-// and every later one, without running the tests again.
-TEST_F(Contexts, SelfTestsRunOnceAndAFailureIsKept) {
+// The start-up self-tests: a failure gives 20, with a context and without a
+// main key, and is never kept, so every cr_init after it runs the tests
+// again; once they pass, later cr_init calls reuse the pass without running
+// them.
+TEST_F(Contexts, AFailedSelfTestIsRunAgainAndAPassIsReused) {
   self_test_runs = 0;
   core::rerun_self_tests_for_tests(failing_self_tests);
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 1; i <= 3; ++i) {
     cr_handle handle = 0;
     int flags = -1;
     EXPECT_EQ(init(0, "test", "test", "", &handle, &flags), CR_ERR_SELF_TEST);
     EXPECT_NE(handle, 0);
     EXPECT_EQ(flags & CR_INIT_FLAG_MAIN_KEY, 0);
+    EXPECT_EQ(self_test_runs, i);
   }
-  EXPECT_EQ(self_test_runs, 1);
 
   core::rerun_self_tests_for_tests(passing_self_tests);
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < 3; ++i) {
     cr_handle handle = 0;
     int flags = -1;
     EXPECT_EQ(init(0, "test", "test", "", &handle, &flags), CR_OK);
     EXPECT_NE(flags & CR_INIT_FLAG_MAIN_KEY, 0);
   }
-  EXPECT_EQ(self_test_runs, 2);
+  EXPECT_EQ(self_test_runs, 4);
 
   // The built-in tests again, run at the next cr_init.
   core::rerun_self_tests_for_tests();
