@@ -1,6 +1,7 @@
 // The ASN.1 library as the CMS library reaches it: 172 functions bound by
-// name from Derkel64 / Derkel when the library starts, kept for the life of
-// the process. The CMS library does no ASN.1 work of its own.
+// name from Derkel64 / Derkel when the library starts, and two more that
+// the issuer checks need (basicConstraints and keyUsage), kept for the life
+// of the process. The CMS library does no ASN.1 work of its own.
 #pragma once
 
 #include "asn1/asn1_api.h"

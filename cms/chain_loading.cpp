@@ -8,6 +8,7 @@
 #include "base/whole_file.h"
 #include "cms/asn1_binding.h"
 #include "cms/cms_result.h"
+#include "cms/library_time.h"
 #include "cms/signed_data_reader.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
@@ -18,17 +19,6 @@ namespace cms {
 namespace {
 
 constexpr std::int64_t kFourGiB = std::int64_t{1} << 32;
-
-struct TimeDeleter {
-  void operator()(LibraryTime* time) const { CMS_ASN1(FreeLibraryTime)(time); }
-};
-using OwnedTime = std::unique_ptr<LibraryTime, TimeDeleter>;
-
-OwnedTime new_time() {
-  LibraryTime* time = nullptr;
-  if (CMS_ASN1(CreateLibraryTime)(&time) != CMS_OK) return nullptr;
-  return OwnedTime(time);
-}
 
 // The bytes as DER: PEM decoded when they are PEM.
 std::vector<uint8_t> der_of(std::vector<uint8_t> bytes) {

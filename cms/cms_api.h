@@ -128,6 +128,84 @@ CMS_EXPORT int CheckCmsSignatureByChain(int isBuffer, X509Name* issuerName, cons
 CMS_EXPORT int CheckCmsSignature(uint32_t signer, const uint8_t* data, uint32_t dataLength, uint8_t* cms,
                                  uint32_t cmsLength, uint8_t* publicKeyOut, uint32_t* publicKeyLength);
 
+// Certificate chain walk and CRL checks. A null time means the current
+// time, taken when the call starts. Wrong signatures give 2; the codes of
+// cms/chain_result.h: 317 not a GOST R 34.10-2001 key, 321 not the issuer,
+// 326 no issuer, 327 outside the validity, 328 a self-signed root that did
+// not come from the trusted files, 332 revoked, 333 a CRL failed its check,
+// 334 outside the CRL's validity. Each call opens one temporary context of
+// the core for all its checks.
+CMS_EXPORT int CheckCertificateTimeElapsed(const LibraryTime* time, Certificate* certificate);
+// A signature (X.509 byte order) over bytes, or over a 32-byte GOST R
+// 34.11-94 hash, with the certificate's key; the ...2 forms take the
+// certificate as PEM or DER bytes.
+CMS_EXPORT int CheckBufferSign(const uint8_t* data, uint32_t length, const uint8_t* signature,
+                               uint32_t signatureLength, Certificate* certificate);
+CMS_EXPORT int ValtrumSign(const uint8_t* hash, uint32_t hashLength, const uint8_t* signature,
+                           uint32_t signatureLength, Certificate* certificate);
+CMS_EXPORT int CheckBufferSign2(const uint8_t* data, uint32_t length, const uint8_t* signature,
+                                uint32_t signatureLength, const uint8_t* certificate, uint32_t certificateLength);
+CMS_EXPORT int ValtrumSign2(const uint8_t* hash, uint32_t hashLength, const uint8_t* signature,
+                            uint32_t signatureLength, const uint8_t* certificate, uint32_t certificateLength);
+// Whether the candidate issued the certificate (or the CRL), which is valid
+// at the time. A candidate whose basicConstraints say it is no authority,
+// or whose keyUsage lacks keyCertSign (cRLSign), issues nothing: 321.
+CMS_EXPORT int CheckCertificateByCertificate(const LibraryTime* time, Certificate* certificate,
+                                             Certificate* issuerCandidate);
+// Reached by its ordinal (3) only. 322 when the CRL names an authority key
+// identifier and the candidate has no subject key identifier.
+CMS_EXPORT int CheckCrlByCertificate(const LibraryTime* time, X509Crl* crl, Certificate* issuerCandidate);
+// The issuer in one list (it and its file name stay the list's): 0; or the
+// last candidate that failed with 2, 327 (334 for a CRL) and that code; or
+// 326 and none.
+CMS_EXPORT int CheckCertificateByChain(const LibraryTime* time, Certificate* certificate, CrlChainNode* pool,
+                                       Certificate** issuer, const char** issuerFile);
+CMS_EXPORT int CheckCrlByChain(const LibraryTime* time, X509Crl* crl, CrlChainNode* pool, Certificate** issuer,
+                               const char** issuerFile);
+// A root's own signature checked with the trusted keys: a core public-key
+// base image, or exactly 64 bytes (one key, X then Y, taken with the root's
+// parameter set). The matching key's identifier (code page 866) goes to
+// keyId by the core's size rule.
+CMS_EXPORT int CheckCertificateByBok(const LibraryTime* time, Certificate* certificate, const uint8_t* base,
+                                     uint32_t baseLength, char* keyId, int* keyIdLength);
+// 332 when the CRL lists the certificate (with a revocation time: revoked
+// no later than it), the entry's index in *index.
+CMS_EXPORT int CheckCertificateByCrl(const LibraryTime* time, const LibraryTime* revocationTime,
+                                     Certificate* certificate, X509Crl* crl, int* index);
+CMS_EXPORT int CheckCertificateByCrlChain(const LibraryTime* time, const LibraryTime* revocationTime,
+                                          Certificate* certificate, CrlChainNode* crlList, const char* logPath);
+// The walk from a certificate (or a CRL) to a self-signed root from the
+// trusted files, through the extra certificates (those that came with a
+// signature) and the trusted ones; its report appended to logPath in code
+// page 1251. *resultChain (when given) receives the certificates met, each
+// node's status the code of its check; free it with FreeCertificateChain.
+CMS_EXPORT int CheckCertificateOrCrlByChains(const LibraryTime* time, int isCertificate, X509Crl* crl,
+                                             Certificate* certificate, CrlChainNode* extraCertificates,
+                                             CrlChainNode* trustedCertificates, const uint8_t* base,
+                                             uint32_t baseLength, const char* logPath, CrlChainNode** resultChain);
+// The certificate walk, then every certificate met valid at the signing
+// time (when given) and not revoked by it in the CRL list.
+CMS_EXPORT int CheckCertificateByChains(const LibraryTime* time, const LibraryTime* signingTime,
+                                        Certificate* certificate, CrlChainNode* crlList,
+                                        CrlChainNode* extraCertificates, CrlChainNode* trustedCertificates,
+                                        const uint8_t* base, uint32_t baseLength, const char* logPath,
+                                        CrlChainNode** resultChain);
+CMS_EXPORT int CheckCrlByChains(const LibraryTime* time, X509Crl* crl, CrlChainNode* extraCertificates,
+                                CrlChainNode* trustedCertificates, const uint8_t* base, uint32_t baseLength,
+                                const char* logPath, CrlChainNode** resultChain);
+// The walk for every CRL of the list; 32 for an empty list.
+CMS_EXPORT int CheckCrlChainByChains(const LibraryTime* time, CrlChainNode* crlList, CrlChainNode* extraCertificates,
+                                     CrlChainNode* trustedCertificates, const uint8_t* base, uint32_t baseLength,
+                                     const char* logPath);
+// The lists loaded from file patterns (CRLs valid now, 322 when none; the
+// base file optional), the freshest CRL of each issuer checked by its own
+// walk (unless skipCrlIntegrity; 333 when one fails), then the certificate.
+CMS_EXPORT int CheckCertificateSignatureByPath(const LibraryTime* time, const LibraryTime* signingTime,
+                                               Certificate* certificate, const char* crlPattern,
+                                               int skipCrlIntegrity, const char* trustedPattern,
+                                               const char* baseFile, const char* logPath,
+                                               CrlChainNode** resultChain);
+
 #ifdef __cplusplus
 }
 #endif
