@@ -5,8 +5,9 @@
 // walk; it is verified once per call.
 //
 // Every checking export makes a CheckCall; one made while another is alive
-// (an export's work run by another export) joins it. The library is called
-// from one thread at a time; each thread has calls of its own all the same.
+// (an export's work run by another export, or a check that makes its own)
+// joins it. The library is called from one thread at a time; each thread
+// has calls of its own all the same.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,7 @@ class CheckCall {
   CheckCall& operator=(const CheckCall&) = delete;
 
   // The call's temporary context, bound and opened on first need: 0, or
-  // the binding's or cr_init's answer.
+  // the binding's or cr_init's answer (39 outside any call).
   static int context(cr_handle* context);
 
   // A signature check's answer kept for the call, under the exact bytes of

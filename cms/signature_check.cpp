@@ -113,6 +113,7 @@ int core_signature(const uint8_t* signature, uint32_t length, std::vector<uint8_
 int check_signature(const CertificateKey& key, const uint8_t* data, uint32_t length, const uint8_t* signature,
                     uint32_t signature_length, bool is_hash) {
   if (length > INT_MAX || signature_length > INT_MAX) return CMS_ERR_PARAM;
+  CheckCall call;  // the export's, or one of its own for this check alone
   std::vector<uint8_t> core_form;
   int result = core_signature(signature, signature_length, core_form);
   if (result != CMS_OK) return result;

@@ -36,6 +36,7 @@ int check_by_trusted_keys(const LibraryTime* time, Certificate* root, const uint
   if (result != CMS_OK) return result;
   if (signed_part.size() > INT_MAX) return CMS_ERR_PARAM;
 
+  CheckCall call;  // the export's, or one of its own for this check alone
   cr_handle context = 0;
   result = CheckCall::context(&context);
   if (result != CMS_OK) return result;

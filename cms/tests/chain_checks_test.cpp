@@ -11,6 +11,7 @@
 
 #include "cms/asn1_binding.h"
 #include "cms/cms_api.h"
+#include "cms/issuer_check.h"
 #include "cms/tests/chain_check_fixture.h"
 #include "testing/test_vectors.h"
 
@@ -100,6 +101,19 @@ TEST_F(ChainChecks, SignatureChecksRefuseMissingArgumentsAndKeysOfOtherAlgorithm
   Certificate* other = certificate_of(patched(chain_file("inter.der"), "06062a8503020213", "06062a8503020215"));
   EXPECT_EQ(CheckBufferSign(data.data(), n, signature.data(), 64, other), 317);
   EXPECT_EQ(CheckCertificateByCertificate(time(2025, 1, 1), user1, other), 317);
+}
+
+// The checks the other exports build on work outside a checking export too,
+// each then in a context of its own.
+TEST_F(ChainChecks, AnIssuerCheckOutsideAnExportOpensItsOwnContext) {
+  EXPECT_EQ(cms::check_certificate_by_certificate(time(2025, 6, 1), certificate("user1.der"), certificate("inter.der")),
+            0);
+  EXPECT_EQ(cms::check_certificate_by_certificate(
+                time(2025, 6, 1), certificate_of(patched(chain_file("user1.der"), "72c4bd62", "72c4bd63")),
+                certificate("inter.der")),
+            2);
+  EXPECT_EQ(cms::check_certificate_by_certificate(time(2025, 6, 1), certificate("inter.der"), certificate("root.der")),
+            0);
 }
 
 TEST_F(ChainChecks, ValidityWindowsAtTheirEdges) {

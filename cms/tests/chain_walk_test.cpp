@@ -212,7 +212,7 @@ TEST_F(ChainWalk, CrlWalksFromTheCrlsIssuer) {
 }
 
 TEST_F(ChainWalk, TrustedSelfSignedCertificatesComeFirst) {
-  cms::CheckCall call;  // the checks an export would run
+  cms::CheckCall call;  // one context for all the sorts' checks, as an export has
   CrlChainNode* list = certificate_list({{chain_file("user1.der"), "a_user1.der"},
                                          {chain_file("root.der"), nullptr},
                                          {chain_file("inter.der"), "c_inter.der"},
