@@ -127,6 +127,48 @@ CMS_EXPORT int CheckCmsSignatureByChain(int isBuffer, X509Name* issuerName, cons
 // length. Needs the core's level 74 (111 without it).
 CMS_EXPORT int CheckCmsSignature(uint32_t signer, const uint8_t* data, uint32_t dataLength, uint8_t* cms,
                                  uint32_t cmsLength, uint8_t* publicKeyOut, uint32_t* publicKeyLength);
+// The complete check of one signer: its signature checked with its
+// certificate (carried by the signature, else among the trusted ones) at
+// checkTime (null: now), the freshest CRLs of each issuer (the signer's
+// signing time their reference) checked by their own walks unless
+// skipCrlIntegrity (333 when one fails), then the certificate's chain to a
+// trusted root and its revocation. The stores are file patterns (CRLs and
+// trusted certificates valid now, either may be null) and a public-key
+// base file (optional: one that is not there means none); the walks'
+// report is appended to logPath. *resultChain (optional) is set to null,
+// then receives the chain with each certificate's status (free it with
+// FreeCertificateChain). The data: its 32-byte hash, a buffer, or a file
+// hashed through the core (one that cannot be hashed ends the check with
+// that code); none given, the content the signature carries (316 when it
+// carries none). The signature: a buffer, or a file of at most
+// 300,000,000 bytes (a larger one reads as empty); PEM or DER.
+CMS_EXPORT int CheckBufferCmsHashSignatureByPath(uint32_t signer, const LibraryTime* checkTime, const uint8_t* hash,
+                                                 uint32_t hashLength, const uint8_t* cms, uint32_t cmsLength,
+                                                 const char* crlPattern, int skipCrlIntegrity,
+                                                 const char* trustedPattern, const char* baseFile,
+                                                 const char* logPath, CrlChainNode** resultChain);
+CMS_EXPORT int CheckBufferCmsBufferSignatureByPath(uint32_t signer, const LibraryTime* checkTime, const uint8_t* data,
+                                                   uint32_t dataLength, const uint8_t* cms, uint32_t cmsLength,
+                                                   const char* crlPattern, int skipCrlIntegrity,
+                                                   const char* trustedPattern, const char* baseFile,
+                                                   const char* logPath, CrlChainNode** resultChain);
+CMS_EXPORT int CheckBufferCmsFileSignatureByPath(uint32_t signer, const LibraryTime* checkTime, const char* dataFile,
+                                                 const uint8_t* cms, uint32_t cmsLength, const char* crlPattern,
+                                                 int skipCrlIntegrity, const char* trustedPattern,
+                                                 const char* baseFile, const char* logPath,
+                                                 CrlChainNode** resultChain);
+CMS_EXPORT int CheckCmsHashSignatureByPath(uint32_t signer, const LibraryTime* checkTime, const uint8_t* hash,
+                                           uint32_t hashLength, const char* cmsFile, const char* crlPattern,
+                                           int skipCrlIntegrity, const char* trustedPattern, const char* baseFile,
+                                           const char* logPath, CrlChainNode** resultChain);
+CMS_EXPORT int CheckCmsBufferSignatureByPath(uint32_t signer, const LibraryTime* checkTime, const uint8_t* data,
+                                             uint32_t dataLength, const char* cmsFile, const char* crlPattern,
+                                             int skipCrlIntegrity, const char* trustedPattern, const char* baseFile,
+                                             const char* logPath, CrlChainNode** resultChain);
+CMS_EXPORT int CheckCmsFileSignatureByPath(uint32_t signer, const LibraryTime* checkTime, const char* dataFile,
+                                           const char* cmsFile, const char* crlPattern, int skipCrlIntegrity,
+                                           const char* trustedPattern, const char* baseFile, const char* logPath,
+                                           CrlChainNode** resultChain);
 
 // Certificate chain walk and CRL checks. A null time means the current
 // time, taken when the call starts. Wrong signatures give 2; the codes of

@@ -4,6 +4,7 @@
 // The signature is verified whether or not the caller asks for the key: an
 // answer of 0 always means a true signature.
 #include <cstring>
+#include <vector>
 
 #include "cms/asn1_binding.h"
 #include "cms/cms_api.h"
@@ -11,24 +12,46 @@
 #include "cms/core_binding.h"
 #include "cms/export_guard.h"
 #include "cms/file_hash.h"
-#include "cms/signer_key.h"
+#include "cms/check_call.h"
+#include "cms/signature_check.h"
 
 namespace {
 
 constexpr int kPlainLevel = 74;
 constexpr uint32_t kKeyLength = 64;
 constexpr uint32_t kSignatureLength = 64;
+constexpr int kRecordLength = 256;
 constexpr int kRecordTypeOffset = 252;
 constexpr uint16_t kRecordType = 0x3576;
 
 // The core's record around a raw key: X at offset 0, Y at 64, the record's
 // type word last, no parameter-set letter.
 void key_record(const uint8_t* key, uint8_t* record) {
-  std::memset(record, 0, cms::kKeyRecordLength);
+  std::memset(record, 0, kRecordLength);
   std::memcpy(record, key, 32);
   std::memcpy(record + 64, key + 32, 32);
   record[kRecordTypeOffset] = static_cast<uint8_t>(kRecordType & 0xFF);
   record[kRecordTypeOffset + 1] = static_cast<uint8_t>(kRecordType >> 8);
+}
+
+// The signature (X.509 byte order) checked over the data with the key's
+// record, which takes the context's parameter set.
+int check_with_record(const uint8_t* record, const uint8_t* data, uint32_t length, const uint8_t* signature) {
+  std::vector<uint8_t> core_form;
+  int result = cms::core_signature(signature, kSignatureLength, core_form);
+  if (result != CMS_OK) return result;
+  cr_handle context = 0;
+  result = cms::CheckCall::context(&context);
+  if (result != CMS_OK) return result;
+  const cms::CoreFunctions& f = cms::core();
+  if (f.pkey_put == nullptr || f.check_buf == nullptr || f.pkey_close == nullptr) return CMS_ERR_CORE_LEVEL;
+  cr_handle key = 0;
+  result = f.pkey_put(record, "test", &key);
+  if (result != CMS_OK) return result;
+  result = f.check_buf(context, key, data, static_cast<int>(length), core_form.data(),
+                       static_cast<int>(core_form.size()));
+  f.pkey_close(key);
+  return result;
 }
 
 class SignerFields {
@@ -75,9 +98,10 @@ int CheckCmsSignature(uint32_t signer, const uint8_t* data, uint32_t dataLength,
   const bool key_wanted = publicKeyOut != nullptr;
   *publicKeyLength = kKeyLength;
   if (key_fits) std::memcpy(publicKeyOut, fields.key_id, kKeyLength);
-  uint8_t record[cms::kKeyRecordLength];
+  uint8_t record[kRecordLength];
   key_record(fields.key_id, record);
-  result = cms::check_with_key(record, "test", 0, true, data, dataLength, fields.signature, fields.signature_length);
+  cms::CheckCall call;
+  result = check_with_record(record, data, dataLength, fields.signature);
   if (result != CMS_OK) return result;
   return key_wanted && !key_fits ? CMS_ERR_BUFFER : CMS_OK;
 }

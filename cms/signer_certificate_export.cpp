@@ -6,7 +6,8 @@
 #include "cms/cms_api.h"
 #include "cms/cms_result.h"
 #include "cms/export_guard.h"
-#include "cms/signer_key.h"
+#include "cms/check_call.h"
+#include "cms/signature_check.h"
 
 namespace {
 
@@ -53,15 +54,15 @@ int CheckCmsSignatureByChain(int isBuffer, X509Name* issuerName, const uint8_t* 
       signerCertificate == nullptr)
     return CMS_ERR_PARAM;
   *signerCertificate = nullptr;
+  cms::CheckCall call;
   for (CrlChainNode* node = certificates; node != nullptr; node = node->next) {
     if (fileName != nullptr) *fileName = node->file_name;
     if (!cms::is_certificate_node(node)) continue;
     auto* certificate = static_cast<Certificate*>(node->object);
     if (cms::matches_issuer_and_serial(certificate, issuerName, serial, serialLength) != CMS_OK) continue;
-    cms::SignerKey key;
-    if (!cms::read_signer_key(certificate, key)) continue;
-    int result = cms::check_with_key(key.record, "USERKEY", key.param_set, isBuffer == 1, signedBytes,
-                                     signedBytesLength, signature, signatureLength);
+    cms::CertificateKey key;
+    if (cms::certificate_key(certificate, key) != CMS_OK) continue;
+    int result = cms::check_signature(key, signedBytes, signedBytesLength, signature, signatureLength, isBuffer == 0);
     if (result != CMS_OK) return result;
     result = valid_at(certificate, checkTime);
     if (result != CMS_OK) return result;

@@ -13,6 +13,7 @@
 #include "cms/asn1_binding.h"
 #include "cms/chain_list.h"
 #include "cms/cms_api.h"
+#include "cms/core_binding.h"
 #include "cms/tests/check_fixture.h"
 #include "platform/library.h"
 
@@ -72,7 +73,9 @@ TEST_F(SignerCheck, OpensslSignersReadWithTheirDigestsHeldAgainstTheData) {
     ASSERT_EQ(read.result, c.result);
     // The SignedData is handed over on 0 and on 324 alone.
     EXPECT_EQ(read.signed_data != nullptr, c.result == 0 || c.result == 324);
-    if (read.signed_data == nullptr) EXPECT_EQ(read.certificates, nullptr);
+    if (read.signed_data == nullptr) {
+      EXPECT_EQ(read.certificates, nullptr);
+    }
     if (c.result != 0) continue;
     EXPECT_EQ(std::vector<uint8_t>(read.hash, read.hash + 32), content_hash_);
     ASSERT_EQ(read.serial_length, 1u);
@@ -335,10 +338,23 @@ TEST_F(SignerByChain, ValidityListsAndArguments) {
 class PlainSignature : public SignerCheck {
  protected:
   void bind_row_a() {
+    // That core's generator, unseeded in this folder, takes scripted input.
+    std::wstring events;
+    for (int i = 0; i < 80; ++i)
+      events += L"key " + std::to_wstring(65 + i % 26) + L" " + std::to_wstring(1000 * i + 7 * i * i) + L";";
+    environment_.set("ZARN_RANDOM_SCRIPT", events);
     CloseUser();
     platform::LibraryHandle module = platform::load_library(ROW_A_CORE);
     ASSERT_NE(module, nullptr);
     ASSERT_EQ(InitTorvexFunctions(module, 74), 0);
+    // Its state file made once in the test's folder, as a host's would be
+    // there: every context the checks open then finds it at once.
+    cr_handle context = 0;
+    int flags = 0;
+    cms::core().init(0, nullptr, nullptr, "", nullptr, nullptr, &flags, &context);
+    ASSERT_NE(context, 0);
+    EXPECT_EQ(cms::core().init_prnd(context, "", 1), 0);
+    cms::core().uninit(context);
   }
   ~PlainSignature() override { CloseUser(); }
 

@@ -14,6 +14,8 @@
 #                              a look-alike chain: the root's and the
 #                              intermediate's names over keys of their own
 #   check_spoofed.p7s          spoof_user, detached, carrying its whole chain
+#   crl_inter_fresh.der        the intermediate's CRL of 2025-06-01 .. 2039-01-01,
+#                              nothing revoked: fresher than crl_inter.der
 #   plain.key / plain.pem      a key on set B whose certificate's subject key
 #                              identifier is its own 64-byte public key
 #   check_plain_attached.p7s, check_plain_detached.p7s
@@ -32,6 +34,14 @@ $(gost_engine_conf)
 [req]
 distinguished_name = dn
 [dn]
+[ca]
+default_ca = ca_default
+[ca_default]
+database = $work/index.txt
+crlnumber = $work/crlnumber
+default_md = md_gost94
+[crl_ext]
+authorityKeyIdentifier = keyid:always
 [ca_ext]
 basicConstraints = critical,CA:true
 keyUsage = critical,keyCertSign,cRLSign
@@ -76,6 +86,13 @@ issue spoof_user "/C=RU/O=Банк/CN=Иванов Иван" spoof_inter 0x11 us
 cat "$out/spoof_root.pem" "$out/spoof_inter.pem" >"$work/spoof_chain.pem"
 openssl cms -sign -binary -md md_gost94 -signer "$out/spoof_user.pem" -inkey "$out/spoof_user.key" \
   -certfile "$work/spoof_chain.pem" -in "$content" -outform DER -out "$out/check_spoofed.p7s"
+
+
+: >"$work/index.txt"
+echo 02 >"$work/crlnumber"
+openssl ca -gencrl -cert "$out/inter.pem" -keyfile "$out/inter.key" -crl_lastupdate 20250601000000Z \
+  -crl_nextupdate 20390101000000Z -crlexts crl_ext -md md_gost94 -out "$work/crl.pem" 2>/dev/null
+openssl crl -in "$work/crl.pem" -outform DER -out "$out/crl_inter_fresh.der"
 
 openssl genpkey -algorithm gost2001 -pkeyopt paramset:B -out "$out/plain.key"
 # The 64-byte key: the contents of the OCTET STRING in subjectPublicKey.
