@@ -76,3 +76,81 @@ TEST_F(CmsOpenssl, SecondOfTwoSignersRemovedStillVerifies) {
 }
 
 }  // namespace
+
+namespace {
+
+// Signatures openssl makes now with the chain set's keys pass the complete
+// check against the trusted root and the CRLs, each certificate of the
+// chain with status 0; a changed data byte gives 324, a changed signature 2.
+TEST_F(CmsOpenssl, OpensslSignaturesPassTheCompleteCheck) {
+  put("content.txt", "content.txt");
+  put("root.der", "root.der");
+  put("crl_root.der", "crl_root.crl");
+  put("crl_inter.der", "crl_inter.crl");
+  for (const char* name : {"user1.pem", "user1.key", "user2.pem", "user2.key", "inter.pem"}) put(name, name);
+  const std::string content = path_of("content.txt");
+  auto sign = [&](const std::string& out, std::vector<std::string> options) {
+    std::vector<std::string> command = {"cms", "-sign", "-binary", "-md", "md_gost94", "-in", content, "-signer",
+                                        path_of("user1.pem"), "-inkey", path_of("user1.key"), "-certfile",
+                                        path_of("inter.pem"), "-out", path_of(out)};
+    command.insert(command.end(), options.begin(), options.end());
+    const testing_support::ProgramRun run = openssl(command);
+    ASSERT_EQ(run.code, 0) << run.output;
+  };
+  sign("attached.p7s", {"-nodetach", "-outform", "DER"});
+  sign("detached.p7s", {"-outform", "DER"});
+  sign("attached_pem.p7s", {"-nodetach", "-outform", "PEM"});
+  sign("detached_pem.p7s", {"-outform", "PEM"});
+  sign("noattr.p7s", {"-nodetach", "-noattr", "-outform", "DER"});
+  sign("noattr_detached.p7s", {"-noattr", "-outform", "DER"});
+  const testing_support::ProgramRun resign =
+      openssl({"cms", "-resign", "-binary", "-md", "md_gost94", "-inform", "DER", "-in", path_of("attached.p7s"),
+               "-signer", path_of("user2.pem"), "-inkey", path_of("user2.key"), "-outform", "DER", "-out",
+               path_of("resigned.p7s")});
+  ASSERT_EQ(resign.code, 0) << resign.output;
+
+  const std::string crls = path_of("*.crl"), trusted = path_of("root.der");
+  auto check = [&](const std::string& data, const std::string& cms, uint32_t signer, std::vector<int>* statuses) {
+    CrlChainNode* chain = nullptr;
+    const std::string data_path = data.empty() ? "" : path_of(data);
+    const int result = CheckCmsFileSignatureByPath(signer, nullptr, data.empty() ? nullptr : data_path.c_str(),
+                                                   path_of(cms).c_str(), crls.c_str(), 0, trusted.c_str(), nullptr,
+                                                   nullptr, &chain);
+    statuses->clear();
+    for (CrlChainNode* node = chain; node != nullptr; node = GetNextNode(node)) statuses->push_back(GetNodeStatus(node));
+    FreeCertificateChain(chain);
+    return result;
+  };
+  struct Case {
+    const char* data;
+    const char* cms;
+    uint32_t signer;
+  };
+  for (const Case& c : {Case{"", "attached.p7s", 1}, Case{"content.txt", "detached.p7s", 1},
+                        Case{"", "attached_pem.p7s", 1}, Case{"content.txt", "detached_pem.p7s", 1},
+                        Case{"", "noattr.p7s", 1}, Case{"", "resigned.p7s", 1}}) {
+    SCOPED_TRACE(c.cms);
+    std::vector<int> statuses;
+    EXPECT_EQ(check(c.data, c.cms, c.signer, &statuses), 0);
+    EXPECT_EQ(statuses, (std::vector<int>{0, 0, 0}));
+  }
+  std::vector<int> statuses;
+  // user2 is in the intermediate's CRL, revoked before it signed.
+  EXPECT_EQ(check("", "resigned.p7s", 2, &statuses), 332);
+  EXPECT_EQ(statuses, (std::vector<int>{332, 0, 0}));
+  // Without signed attributes a detached signature is over data it lacks.
+  EXPECT_EQ(check("content.txt", "noattr_detached.p7s", 1, &statuses), 316);
+
+  std::vector<uint8_t> changed = read("content.txt");
+  changed[7] ^= 0x20;
+  put_bytes(changed, "changed.txt");
+  EXPECT_EQ(check("changed.txt", "detached.p7s", 1, &statuses), 324);
+  EXPECT_EQ(check("changed.txt", "attached.p7s", 1, &statuses), 324);
+  std::vector<uint8_t> signature = read("detached.p7s");
+  signature[signature.size() - 20] ^= 0x01;  // inside the signature value, the last field
+  put_bytes(signature, "false.p7s");
+  EXPECT_EQ(check("content.txt", "false.p7s", 1, &statuses), 2);
+  EXPECT_EQ(statuses, (std::vector<int>{2}));
+}
+
+}  // namespace
