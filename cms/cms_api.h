@@ -248,6 +248,78 @@ CMS_EXPORT int CheckCertificateSignatureByPath(const LibraryTime* time, const Li
                                                const char* baseFile, const char* logPath,
                                                CrlChainNode** resultChain);
 
+// Signature creation and certificate requests. Signatures are CMS
+// SignedData in a ContentInfo, GOST R 34.11-94 with GOST R 34.10-2001;
+// outputs by the size query. A null signing time is now. `existing` is a
+// signature to which the signer is added (null or length 0: a new one).
+// Around a signature the caller made over the signed attributes (contentType
+// id-data, messageDigest = hash, signingTime), in X.509 byte order: chain
+// from the signer's certificate, count certificates of it carried (negative:
+// relative to the chain's length, which must then hold a self-signed
+// certificate, else 328; at most 100); embeddedOut (optional) the number
+// carried. An existing signature whose content differs from `content`: 320.
+CMS_EXPORT int CreateCmsFileSignatureWithChain(const uint8_t* content, uint32_t contentLength, const uint8_t* hash,
+                                               uint32_t hashLength, const LibraryTime* signingTime,
+                                               const uint8_t* digestOid, const uint8_t* digestParameters,
+                                               uint32_t digestParametersLength, CrlChainNode* chain, int count,
+                                               int* embeddedOut, const uint8_t* signatureOid,
+                                               const uint8_t* signatureParameters,
+                                               uint32_t signatureParametersLength, const uint8_t* signature,
+                                               uint32_t signatureLength, const uint8_t* existing,
+                                               uint32_t existingLength, uint8_t* out, uint32_t* inOutLength);
+// The same with the signer's certificate (DER or PEM; 302 when it does not
+// decode) in place of the chain: carried, or not carried (...WithoutCert);
+// the count is not used.
+CMS_EXPORT int CreateCmsFileSignature(const uint8_t* content, uint32_t contentLength, const uint8_t* hash,
+                                      uint32_t hashLength, const LibraryTime* signingTime, const uint8_t* digestOid,
+                                      const uint8_t* digestParameters, uint32_t digestParametersLength,
+                                      const uint8_t* certificate, uint32_t certificateLength, int count,
+                                      int* embeddedOut, const uint8_t* signatureOid,
+                                      const uint8_t* signatureParameters, uint32_t signatureParametersLength,
+                                      const uint8_t* signature, uint32_t signatureLength, const uint8_t* existing,
+                                      uint32_t existingLength, uint8_t* out, uint32_t* inOutLength);
+CMS_EXPORT int CreateCmsFileSignatureWithoutCert(const uint8_t* content, uint32_t contentLength, const uint8_t* hash,
+                                                 uint32_t hashLength, const LibraryTime* signingTime,
+                                                 const uint8_t* digestOid, const uint8_t* digestParameters,
+                                                 uint32_t digestParametersLength, const uint8_t* certificate,
+                                                 uint32_t certificateLength, int count, int* embeddedOut,
+                                                 const uint8_t* signatureOid, const uint8_t* signatureParameters,
+                                                 uint32_t signatureParametersLength, const uint8_t* signature,
+                                                 uint32_t signatureLength, const uint8_t* existing,
+                                                 uint32_t existingLength, uint8_t* out, uint32_t* inOutLength);
+// Detached signatures with the session key and the signer's certificate,
+// over a hash (reached by ordinal only), a buffer, as PEM "CMS" (an existing
+// signature may be PEM), and from file to file (the existing signature a
+// file too; the output replaced whole or not at all).
+CMS_EXPORT int CreateBufferSignatureByHash(const LibraryTime* signingTime, const uint8_t* hash, uint32_t hashLength,
+                                           const uint8_t* certificate, uint32_t certificateLength,
+                                           const uint8_t* existing, uint32_t existingLength, uint8_t* out,
+                                           uint32_t* inOutLength);
+CMS_EXPORT int CreateBufferSignaturePkcs7ByBuffer(const LibraryTime* signingTime, const uint8_t* data,
+                                                  uint32_t length, const uint8_t* certificate,
+                                                  uint32_t certificateLength, const uint8_t* existing,
+                                                  uint32_t existingLength, uint8_t* out, uint32_t* inOutLength);
+CMS_EXPORT int CreatePemBufferSignaturePkcs7ByBuffer(const LibraryTime* signingTime, const uint8_t* data,
+                                                     uint32_t length, const uint8_t* certificate,
+                                                     uint32_t certificateLength, const uint8_t* existing,
+                                                     uint32_t existingLength, uint8_t* out, uint32_t* inOutLength);
+CMS_EXPORT int CreateFileSignaturePkcs7ByFile(const LibraryTime* signingTime, const char* dataFile,
+                                              const uint8_t* certificate, uint32_t certificateLength,
+                                              const char* existingFile, const char* outFile);
+// A signature with no certificate and no signed attributes, its signer
+// named by the session key's 64-byte public key (subjectKeyIdentifier);
+// needs the core's feature level 74 (else 111).
+CMS_EXPORT int CreateCmsSignature(int attached, const uint8_t* data, uint32_t length, uint8_t* out,
+                                  uint32_t* inOutLength);
+// PEM "CERTIFICATE REQUEST" for the session key: the public-key record (256
+// bytes, its parameter set declared; no letter: B), subject common name (at
+// most 50 characters), 2.5.4.33 and organization texts (at most 100 each)
+// in code page 1251, trailing blanks cut; the key's identifier in an
+// extensionRequest.
+CMS_EXPORT int CreateBufferCertificateRequest(const uint8_t* publicKeyRecord, uint32_t recordLength,
+                                              const char* commonName, const char* secondText,
+                                              const char* organization, uint8_t* out, uint32_t* inOutLength);
+
 #ifdef __cplusplus
 }
 #endif
