@@ -54,7 +54,7 @@ int sign_with_session(const uint8_t* hash, uint32_t hash_length, const LibraryTi
 }
 
 int assemble_with_certificate(SignerParts parts, const uint8_t* certificate, uint32_t certificate_length, int count,
-                              int* embedded, uint8_t* out, uint32_t* size) {
+                              int* embedded, std::vector<uint8_t>& out) {
   if (embedded != nullptr) *embedded = 0;
   if (certificate == nullptr || certificate_length == 0) return CMS_ERR_PARAM;
   CrlChainNode* chain = nullptr;
@@ -64,7 +64,7 @@ int assemble_with_certificate(SignerParts parts, const uint8_t* certificate, uin
   }
   parts.chain = chain;
   parts.count = count;
-  const int result = assemble_signature(parts, embedded, out, size);
+  const int result = assemble_signature(parts, embedded, out);
   free_chain(chain, kCertificateNode);
   return result;
 }

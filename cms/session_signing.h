@@ -34,7 +34,7 @@ int sign_with_session(const uint8_t* hash, uint32_t hash_length, const LibraryTi
 // Assembles `parts` with the certificate (DER or PEM bytes) as a one-node
 // chain and `count` (1 or 0): 302 when the certificate does not decode.
 int assemble_with_certificate(SignerParts parts, const uint8_t* certificate, uint32_t certificate_length, int count,
-                              int* embedded, uint8_t* out, uint32_t* size);
+                              int* embedded, std::vector<uint8_t>& out);
 
 // The DER of an existing signature that may be PEM, decoded in a copy; the
 // bytes as they are when they are not PEM.

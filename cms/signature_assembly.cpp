@@ -99,7 +99,7 @@ int check_existing_content(CmsSignedData* sd, const SignerParts& p) {
   return CMS_OK;
 }
 
-int wrap(const CmsSignedData* sd, uint8_t* out, uint32_t* size) {
+int wrap(const CmsSignedData* sd, std::vector<uint8_t>& out) {
   std::vector<uint8_t> encoded;
   int result =
       query_bytes([&](uint8_t* o, uint32_t* s) { return CMS_ASN1(EncodeCmsSignedData)(sd, o, s); }, encoded);
@@ -109,12 +109,13 @@ int wrap(const CmsSignedData* sd, uint8_t* out, uint32_t* size) {
   result = CMS_ASN1(SetCmsContentInfoTypeOid)(ci, kSignedDataOid);
   if (result == CMS_OK)
     result = CMS_ASN1(SetCmsContentInfoContent)(ci, encoded.data(), static_cast<uint32_t>(encoded.size()));
-  if (result == CMS_OK) result = CMS_ASN1(EncodeCmsContentInfo)(ci, out, size);
+  if (result == CMS_OK)
+    result = query_bytes([&](uint8_t* o, uint32_t* s) { return CMS_ASN1(EncodeCmsContentInfo)(ci, o, s); }, out);
   CMS_ASN1(FreeCmsContentInfo)(ci);
   return result;
 }
 
-int fill(CmsSignedData* sd, const SignerParts& p, int* embedded, uint8_t* out, uint32_t* size) {
+int fill(CmsSignedData* sd, const SignerParts& p, int* embedded, std::vector<uint8_t>& out) {
   int result = CMS_ASN1(SetCmsSignedDataContentTypeOid)(sd, kDataOid);
   if (result != CMS_OK) return result;
   result = CMS_ASN1(SetCmsSignedDataContent)(sd, p.content, p.content == nullptr ? 0 : p.content_length);
@@ -123,15 +124,25 @@ int fill(CmsSignedData* sd, const SignerParts& p, int* embedded, uint8_t* out, u
   if ((result = certificates_wanted(p.chain, p.count, &wanted)) != CMS_OK) return result;
   if ((result = embed_certificates(sd, p.chain, wanted, embedded)) != CMS_OK) return result;
   if ((result = add_signer(sd, p)) != CMS_OK) return result;
-  return wrap(sd, out, size);
+  return wrap(sd, out);
 }
 
 }  // namespace
 
 int assemble_signature(const SignerParts& p, int* embedded, uint8_t* out, uint32_t* size) {
+  if (size == nullptr) {
+    if (embedded != nullptr) *embedded = 0;
+    return CMS_ERR_PARAM;
+  }
+  std::vector<uint8_t> der;
+  const int result = assemble_signature(p, embedded, der);
+  return result != CMS_OK ? result : deliver(der, out, size);
+}
+
+int assemble_signature(const SignerParts& p, int* embedded, std::vector<uint8_t>& out) {
   if (embedded != nullptr) *embedded = 0;
   if (!is_certificate_node(p.chain) || p.chain->object == nullptr || p.hash == nullptr || p.digest_oid == nullptr ||
-      p.signature_oid == nullptr || p.signature == nullptr || size == nullptr || p.signing_time == nullptr)
+      p.signature_oid == nullptr || p.signature == nullptr || p.signing_time == nullptr)
     return CMS_ERR_PARAM;
   if (p.existing == nullptr || p.existing_length == 0) {
     CmsSignedData* sd = nullptr;
@@ -141,7 +152,7 @@ int assemble_signature(const SignerParts& p, int* embedded, uint8_t* out, uint32
     if (result == CMS_OK)
       result = CMS_ASN1(AddCmsSignedDataDigestAlgorithmOidAndParameters)(sd, p.digest_oid, p.digest_parameters,
                                                                          p.digest_parameters_length);
-    if (result == CMS_OK) result = fill(sd, p, embedded, out, size);
+    if (result == CMS_OK) result = fill(sd, p, embedded, out);
     CMS_ASN1(FreeCmsSignedData)(sd);
     return result;
   }
@@ -151,11 +162,7 @@ int assemble_signature(const SignerParts& p, int* embedded, uint8_t* out, uint32
   int result = reader.read(existing.data(), static_cast<uint32_t>(existing.size()));
   if (result != CMS_OK) return result;
   if ((result = check_existing_content(reader.signed_data(), p)) != CMS_OK) return result;
-  return fill(reader.signed_data(), p, embedded, out, size);
-}
-
-int assemble_signature(const SignerParts& parts, int* embedded, std::vector<uint8_t>& out) {
-  return query_bytes([&](uint8_t* o, uint32_t* s) { return assemble_signature(parts, embedded, o, s); }, out);
+  return fill(reader.signed_data(), p, embedded, out);
 }
 
 SigningTime::SigningTime(const LibraryTime* given) : given_(given) {

@@ -61,11 +61,7 @@ int signature_by_hash(const LibraryTime* signingTime, const uint8_t* hash, uint3
   if (result != CMS_OK) return result;
   signer.parts.existing = existing;
   signer.parts.existing_length = existingLength;
-  return cms::query_bytes(
-      [&](uint8_t* out, uint32_t* size) {
-        return cms::assemble_with_certificate(signer.parts, certificate, certificateLength, 1, nullptr, out, size);
-      },
-      der);
+  return cms::assemble_with_certificate(signer.parts, certificate, certificateLength, 1, nullptr, der);
 }
 
 int hash_of(const uint8_t* data, uint32_t length, uint8_t digest[kDigestLength]) {
@@ -104,12 +100,16 @@ int CreateCmsFileSignature(const uint8_t* content, uint32_t contentLength, const
                            uint32_t existingLength, uint8_t* out, uint32_t* inOutLength) {
   CMS_REQUIRE_STARTED(CMS_ERR_NO_CORE);
   (void)count;  // the one certificate, or none
+  if (embeddedOut != nullptr) *embeddedOut = 0;
   cms::SigningTime time(signingTime);
   if (time.result() != CMS_OK) return time.result();
   const cms::SignerParts p = parts_of(content, contentLength, hash, hashLength, time.get(), digestOid,
                                       digestParameters, digestParametersLength, signatureOid, signatureParameters,
                                       signatureParametersLength, signature, signatureLength, existing, existingLength);
-  return cms::assemble_with_certificate(p, certificate, certificateLength, 1, embeddedOut, out, inOutLength);
+  if (inOutLength == nullptr) return CMS_ERR_PARAM;
+  std::vector<uint8_t> der;
+  const int result = cms::assemble_with_certificate(p, certificate, certificateLength, 1, embeddedOut, der);
+  return result != CMS_OK ? result : cms::deliver(der, out, inOutLength);
 }
 
 int CreateCmsFileSignatureWithoutCert(const uint8_t* content, uint32_t contentLength, const uint8_t* hash,
@@ -122,12 +122,16 @@ int CreateCmsFileSignatureWithoutCert(const uint8_t* content, uint32_t contentLe
                                       uint32_t existingLength, uint8_t* out, uint32_t* inOutLength) {
   CMS_REQUIRE_STARTED(CMS_ERR_NO_CORE);
   (void)count;  // the one certificate, or none
+  if (embeddedOut != nullptr) *embeddedOut = 0;
   cms::SigningTime time(signingTime);
   if (time.result() != CMS_OK) return time.result();
   const cms::SignerParts p = parts_of(content, contentLength, hash, hashLength, time.get(), digestOid,
                                       digestParameters, digestParametersLength, signatureOid, signatureParameters,
                                       signatureParametersLength, signature, signatureLength, existing, existingLength);
-  return cms::assemble_with_certificate(p, certificate, certificateLength, 0, embeddedOut, out, inOutLength);
+  if (inOutLength == nullptr) return CMS_ERR_PARAM;
+  std::vector<uint8_t> der;
+  const int result = cms::assemble_with_certificate(p, certificate, certificateLength, 0, embeddedOut, der);
+  return result != CMS_OK ? result : cms::deliver(der, out, inOutLength);
 }
 
 int CreateBufferSignatureByHash(const LibraryTime* signingTime, const uint8_t* hash, uint32_t hashLength,
