@@ -319,6 +319,32 @@ CMS_EXPORT int CreateCmsSignature(int attached, const uint8_t* data, uint32_t le
 CMS_EXPORT int CreateBufferCertificateRequest(const uint8_t* publicKeyRecord, uint32_t recordLength,
                                               const char* commonName, const char* secondText,
                                               const char* organization, uint8_t* out, uint32_t* inOutLength);
+// Signatures with the session key (4 without one) that carry the signer's
+// chain as the certificate walk finds it among the certificates of the
+// trusted files (no trusted file: the signer's certificate alone), its
+// report appended to logPath; a count above 1 that the chain cannot serve
+// gives 325. Over a hash (32 bytes; none: the content's, or else the
+// existing signature's content, 316 when it has none, and the result stays
+// detached), over a buffer (attached when `attached` is non-zero), as PEM
+// "CMS", and from file to file.
+CMS_EXPORT int CreateBufferSignaturePkcs7ByHashWithChainByTrusted(
+    const LibraryTime* signingTime, const uint8_t* hash, uint32_t hashLength, const uint8_t* content,
+    uint32_t contentLength, const uint8_t* certificate, uint32_t certificateLength, const char* trustedPattern,
+    int count, int* embeddedOut, const uint8_t* existing, uint32_t existingLength, uint8_t* out, uint32_t* inOutLength,
+    const char* logPath);
+CMS_EXPORT int CreateBufferSignaturePkcs7ByBufferWithChainByTrusted(
+    const LibraryTime* signingTime, const uint8_t* data, uint32_t length, int attached, const uint8_t* certificate,
+    uint32_t certificateLength, const char* trustedPattern, int count, int* embeddedOut, const uint8_t* existing,
+    uint32_t existingLength, uint8_t* out, uint32_t* inOutLength, const char* logPath);
+CMS_EXPORT int CreatePemBufferSignaturePkcs7ByBufferWithChainByTrusted(
+    const LibraryTime* signingTime, const uint8_t* data, uint32_t length, int attached, const uint8_t* certificate,
+    uint32_t certificateLength, const char* trustedPattern, int count, int* embeddedOut, const uint8_t* existing,
+    uint32_t existingLength, uint8_t* out, uint32_t* inOutLength, const char* logPath);
+CMS_EXPORT int CreateFileSignaturePkcs7ByFileWithChainByTrusted(const LibraryTime* signingTime, const char* dataFile,
+                                                                int attached, const uint8_t* certificate,
+                                                                uint32_t certificateLength, const char* trustedPattern,
+                                                                int count, int* embeddedOut, const char* existingFile,
+                                                                const char* outFile, const char* logPath);
 
 #ifdef __cplusplus
 }

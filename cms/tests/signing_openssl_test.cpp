@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -235,4 +236,44 @@ TEST_F(SigningOpenssl, RequestsVerifyCarryTheSubjectAndServeAnIssuedCertificate)
   }
 }
 
+
+TEST_F(SigningOpenssl, TrustedChainSignaturesVerifyWithTheRootAlone) {
+  std::filesystem::create_directories(path_of("trusted"));
+  put("root.der", "trusted/root.der");
+  put("inter.der", "trusted/inter.der");
+  const std::string pattern = path_of("trusted") + "/*.der", root = std::string(CMS_CHAIN_DIR) + "/root.pem";
+  const std::vector<uint8_t> data = bytes(kContent);
+  write("content.txt", data);
+  std::vector<uint8_t> previous;
+  for (const char* name : {"user1", "user2"}) {
+    SCOPED_TRACE(name);
+    use_key(cms_test::chain_user(name));
+    const std::vector<uint8_t> certificate = cms_test::chain_file(std::string(name) + ".der");
+    int result = -1, embedded = -1;
+    // Attached PEM, the second user added to the first's signature.
+    previous = queried(
+        [&](uint8_t* o, uint32_t* s) {
+          return CreatePemBufferSignaturePkcs7ByBufferWithChainByTrusted(
+              time(2026, 12, 17), data.data(), static_cast<uint32_t>(data.size()), 1, certificate.data(),
+              static_cast<uint32_t>(certificate.size()), pattern.c_str(), -1, &embedded,
+              previous.empty() ? nullptr : previous.data(), static_cast<uint32_t>(previous.size()), o, s, nullptr);
+        },
+        &result);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(embedded, 3);
+    write("trusted.p7s", previous);
+    ProgramRun run = verify("trusted.p7s", root, "PEM");
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_EQ(file_bytes(path_of("verified.bin")), data);
+    // Detached, from file to file.
+    ASSERT_EQ(CreateFileSignaturePkcs7ByFileWithChainByTrusted(nullptr, path_of("content.txt").c_str(), 0,
+                                                               certificate.data(),
+                                                               static_cast<uint32_t>(certificate.size()),
+                                                               pattern.c_str(), -1, &embedded, nullptr,
+                                                               path_of("file.p7s").c_str(), nullptr),
+              0);
+    run = verify("file.p7s", root, "DER", {"-content", path_of("content.txt")});
+    EXPECT_EQ(run.code, 0) << run.output;
+  }
+}
 }  // namespace
