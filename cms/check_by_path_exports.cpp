@@ -17,51 +17,29 @@
 #include "cms/complete_check.h"
 #include "cms/export_guard.h"
 #include "cms/file_hash.h"
+#include "cms/store_loading.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
 
 namespace {
 
 constexpr uint32_t kDigestLength = 32;
-constexpr int kListMode = 1;
-
-struct LoadedStores {
-  cms::CheckStores stores;
-  std::vector<uint8_t> base;
-  ~LoadedStores() {
-    if (stores.crls != nullptr) cms::free_chain(stores.crls, cms::kCrlNode);
-    if (stores.trusted != nullptr) cms::free_chain(stores.trusted, cms::kCertificateNode);
-  }
-};
-
-int load_stores(const char* crl_pattern, int skip_crl_integrity, const char* trusted_pattern, const char* base_file,
-                const char* log_path, LoadedStores& loaded) {
-  cms::CheckStores& s = loaded.stores;
-  s.skip_crl_integrity = skip_crl_integrity != 0;
-  s.log_path = log_path;
-  int result = cms::load_chain(true, crl_pattern, &s.crls, kListMode);
-  if (result != CMS_OK) return result;
-  result = cms::load_chain(false, trusted_pattern, &s.trusted, kListMode);
-  if (result != CMS_OK) return result;
-  if (base_file != nullptr && base_file[0] != '\0') {
-    std::wstring wide;
-    if (!platform::ansi_to_wide(base_file, wide, platform::max_path_chars)) return CMS_ERR_PARAM;
-    result = read_optional_file(wide, loaded.base);
-    if (result != CMS_OK) return result;
-  }
-  s.base = loaded.base.empty() ? nullptr : loaded.base.data();
-  s.base_length = static_cast<uint32_t>(loaded.base.size());
-  return CMS_OK;
-}
 
 int check_buffer(uint32_t signer, const LibraryTime* checkTime, const uint8_t* hash, uint32_t hashLength,
                  const uint8_t* cms, uint32_t cmsLength, const char* crlPattern, int skipCrlIntegrity,
                  const char* trustedPattern, const char* baseFile, const char* logPath, CrlChainNode** resultChain) {
   if (resultChain != nullptr) *resultChain = nullptr;
-  LoadedStores loaded;
-  const int result = load_stores(crlPattern, skipCrlIntegrity, trustedPattern, baseFile, logPath, loaded);
+  cms::LoadedStores loaded;
+  const int result = cms::load_stores(crlPattern, trustedPattern, baseFile, loaded);
   if (result != CMS_OK) return result;
-  return cms::complete_check(signer, checkTime, hash, hashLength, cms, cmsLength, loaded.stores, resultChain);
+  cms::CheckStores stores;
+  stores.crls = loaded.crls;
+  stores.skip_crl_integrity = skipCrlIntegrity != 0;
+  stores.trusted = loaded.trusted;
+  stores.base = loaded.base_data();
+  stores.base_length = loaded.base_length();
+  stores.log_path = logPath;
+  return cms::complete_check(signer, checkTime, hash, hashLength, cms, cmsLength, stores, resultChain);
 }
 
 // A signature file read whole; one over the limit reads as empty.

@@ -1,8 +1,6 @@
 // Exports of the chain walks: a certificate or a CRL up to a trusted root,
 // with the revocation checks, for handles and for file patterns.
-#include <vector>
 
-#include "base/whole_file.h"
 #include "cms/chain_loading.h"
 #include "cms/chain_result.h"
 #include "cms/chain_walk.h"
@@ -11,8 +9,7 @@
 #include "cms/export_guard.h"
 #include "cms/freshest_crls.h"
 #include "cms/library_time.h"
-#include "platform/codepage.h"
-#include "platform/file.h"
+#include "cms/store_loading.h"
 
 namespace {
 
@@ -30,22 +27,6 @@ cms::WalkStart walk_start(const LibraryTime* time, CrlChainNode* extra, CrlChain
 
 void clear(CrlChainNode** chain) {
   if (chain != nullptr) *chain = nullptr;
-}
-
-// A list owned for the length of a call.
-struct OwnedList {
-  CrlChainNode* list = nullptr;
-  uint32_t kind;
-  explicit OwnedList(uint32_t k) : kind(k) {}
-  ~OwnedList() { cms::free_chain(list, kind); }
-};
-
-int read_base_file(const char* path, std::vector<uint8_t>& base) {
-  base.clear();
-  if (path == nullptr || path[0] == '\0') return CMS_OK;
-  std::wstring wide;
-  if (!platform::ansi_to_wide(path, wide, platform::max_path_chars)) return CMS_ERR_PARAM;
-  return read_optional_file(wide, base);
 }
 
 }  // namespace
@@ -119,28 +100,20 @@ int CheckCertificateSignatureByPath(const LibraryTime* time, const LibraryTime* 
   const cms::CallTime at(time);
   if (at.get() == nullptr) return CMS_ERR_NO_MEMORY;
   cms::CheckCall call;
-  OwnedList crls(cms::kCrlNode);
+  cms::LoadedStores loaded;
+  int result = cms::load_stores(crlPattern, trustedPattern, baseFile, loaded);
+  if (result != CMS_OK) return result;
   const bool with_crls = crlPattern != nullptr && crlPattern[0] != '\0';
-  if (with_crls) {
-    int loaded = cms::load_chain(true, crlPattern, &crls.list, 1);
-    if (loaded != CMS_OK) return loaded;
-    if (crls.list == nullptr) return CMS_ERR_NOT_FOUND;
-  }
-  OwnedList trusted(cms::kCertificateNode);
-  int result = cms::load_chain(false, trustedPattern, &trusted.list, 1);
-  if (result != CMS_OK) return result;
-  std::vector<uint8_t> base;
-  result = read_base_file(baseFile, base);
-  if (result != CMS_OK) return result;
+  if (with_crls && loaded.crls == nullptr) return CMS_ERR_NOT_FOUND;
 
-  cms::WalkStart start = walk_start(at.get(), nullptr, trusted.list, base.empty() ? nullptr : base.data(),
-                                    static_cast<uint32_t>(base.size()), logPath);
+  cms::WalkStart start =
+      walk_start(at.get(), nullptr, loaded.trusted, loaded.base_data(), loaded.base_length(), logPath);
   if (!with_crls) {
     start.certificate = certificate;
     return cms::check_certificate_by_chains(start, signingTime, nullptr, resultChain);
   }
   cms::CrlSelection selection;
-  result = cms::select_freshest_crls(at.get(), nullptr, crls.list, logPath, selection);
+  result = cms::select_freshest_crls(at.get(), nullptr, loaded.crls, logPath, selection);
   if (result != CMS_OK) return result;
   if (skipCrlIntegrity == 0 && cms::check_crls_by_chains(start, selection.list()) != CMS_OK)
     return CMS_ERR_CRL_CHECK;
