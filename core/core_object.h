@@ -36,6 +36,9 @@ struct CoreObject {
     if (holds_.fetch_sub(1, std::memory_order_acq_rel) == 1) release();
   }
 
+  // How many hold it now (a call that found it counts from its find on).
+  int holds() const { return holds_.load(std::memory_order_acquire); }
+
   // The context this object belongs to; null for hash objects, public keys
   // and contexts themselves. cr_uninit releases the objects of its context.
   virtual cr_context* owner() const { return nullptr; }

@@ -145,8 +145,11 @@ TEST_F(CallFrameTest, AContextReleasedWhileAnotherCallWaitsGives34) {
   {
     CallFrame owner;
     ASSERT_EQ(owner.take_context(handle_).result(), CR_OK);
+    const int held = context_->holds();
     waiter = std::thread([&] { result = CallFrame().take_context(handle_).result(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The waiter must have found the context before it leaves the table
+    // (found later, its handle is simply unknown).
+    while (context_->holds() == held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // What cr_uninit does while holding the flag: the context leaves the
     // table, and is freed when the last call holding it ends.
     EXPECT_EQ(release_context(), CR_OK);
