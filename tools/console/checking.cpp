@@ -12,6 +12,7 @@
 #include "tools/console/core_text.h"
 #include "tools/console/exit_codes.h"
 #include "tools/console/keyboard.h"
+#include "tools/console/pkcs7_checking.h"
 #include "tools/console/signing.h"
 #include "tools/console/tool.h"
 
@@ -375,13 +376,15 @@ int verify_one_file(Tool& tool, const std::string& file) {
         tool.control_value_checked = true;
         if ((check.result = check_control_value(tool, check)) != 0) return;
       }
-      if (!ensure_context(tool)) {
-        check.report = "Не могу инициализировать библиотеку Торвекс";
-        check.setup_failure = true;
-        return;
+      if (s.use_sertif_check == 0) {
+        if (!ensure_context(tool)) {
+          check.report = "Не могу инициализировать библиотеку Торвекс";
+          check.setup_failure = true;
+          return;
+        }
+        if ((check.result = check_admin_signature(tool, selected, check)) != 0) return;
+        common::log_message("+Файл: \"%s\"", file.c_str());
       }
-      if ((check.result = check_admin_signature(tool, selected, check)) != 0) return;
-      common::log_message("+Файл: \"%s\"", file.c_str());
     } else {
       common::log_message("Файл: \"%s\"", file.c_str());
     }
@@ -390,7 +393,10 @@ int verify_one_file(Tool& tool, const std::string& file) {
       check.setup_failure = true;
       return;
     }
-    check.result = check_own_blocks(tool, file, detached, check);
+    if (s.use_sertif_check != 0)
+      check.result = check_cms_signatures(tool, file, detached, check.report, check.setup_failure);
+    else
+      check.result = check_own_blocks(tool, file, detached, check);
   }();
   if (check.setup_failure) {
     tool.print("%s\n", check.report.c_str());
@@ -401,10 +407,6 @@ int verify_one_file(Tool& tool, const std::string& file) {
 }
 
 int verify_mask(Tool& tool) {
-  if (tool.settings.use_sertif_check != 0) {
-    tool.print("Проверка подписей формата PKCS#7 в этой сборке программы еще не работает\n");
-    return SIGN_EXIT_SETUP_ERROR;
-  }
   tool.print("### проверяются файлы:\n");
   int remembered = 0;
   tool.walk_mask(tool.line.file, [&](const std::string& path) {

@@ -8,6 +8,7 @@
 #include "common/operation_log.h"
 #include "platform/drives.h"
 #include "platform/file.h"
+#include "tools/console/cert_store.h"
 #include "tools/console/core_text.h"
 #include "tools/console/exit_codes.h"
 #include "tools/console/file_checks.h"
@@ -386,8 +387,8 @@ void load_sign_key(Tool& tool) {
   const ToolSettings& s = tool.settings;
   if (s.tm_use == 0 && check_removable(tool, s.dev_sys) != 0) tool.exit_with_code(SIGN_EXIT_SETUP_ERROR);
   if (s.use_sertif != 0) {
-    tool.print("Подпись в формате PKCS#7 в этой сборке программы еще не работает\n");
-    tool.exit_with_code(SIGN_EXIT_SETUP_ERROR);
+    tool.cms_signing = true;
+    load_cert_store(tool);
   }
   char id[signer_id_size] = {};
   tool.tries = 0;

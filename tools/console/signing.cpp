@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "common/error_texts.h"
 #include "common/operation_log.h"
@@ -11,6 +12,7 @@
 #include "tools/console/core_text.h"
 #include "tools/console/exit_codes.h"
 #include "tools/console/file_checks.h"
+#include "tools/console/pkcs7_signing.h"
 #include "tools/console/tool.h"
 
 namespace console {
@@ -25,6 +27,8 @@ constexpr int result_bad_argument = 32;
 constexpr int result_no_memory = 1;
 constexpr int result_cannot_open = 12;
 constexpr int result_file_fault = 46;
+
+const std::vector<unsigned char> no_certificate;
 
 }  // namespace
 
@@ -111,11 +115,24 @@ int sign_mask(Tool& tool) {
     bool created = false;
     int result = make_detached_name(tool.settings, detached, path, true, false, &created);
     if (result == 0) result = file_openable(detached);
-    if (result == 0) result = sign_one_file(tool, path, detached);
     if (result == 0) {
+      if (tool.settings.use_sertif != 0)
+        result = sign_pkcs7_file(tool, path, detached,
+                                 tool.user_certificates.empty() ? no_certificate : tool.user_certificates[0]);
+      else
+        result = sign_one_file(tool, path, detached);
+    }
+    if (result == 0 && tool.cms_signing) {
+      common::log_message(
+          "Файл: \"%s\"\n\t\tПодписал \"%s\" (ЭП и %d сертификат(ов) PKCS#7 записаны в отдельный файл P7S) - OK",
+          path.c_str(), tool.signer_id.c_str(), 1);
+    } else if (result == 0) {
       common::log_message("Файл: \"%s\"\n\t\tПодписал \"%s\" - OK", path.c_str(), tool.signer_id.c_str());
     } else {
-      if (tool.settings.extsgn != 0 && created) platform::delete_file(wide_path(detached));
+      // A detached file made for this signature goes with it; one that was
+      // there before stays as it was.
+      if ((tool.settings.extsgn != 0 || tool.settings.use_sertif != 0) && created)
+        platform::delete_file(wide_path(detached));
       if (result == result_cannot_open) {
         common::log_message("Файл: \"%s\"\n\t\tНе подписан! Не могу открыть файл на запись!", detached.c_str());
         tool.print(" - не подписан!\nНе могу открыть файл на запись!\n");

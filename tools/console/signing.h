@@ -1,6 +1,6 @@
 // The /s mode: a signature block appended to each file, or added to its
-// detached ".sgn" file; the detached-name rule and the file hash that the
-// checking modes use as well.
+// detached ".sgn" file, or a CMS signature in its ".p7s"; the detached-name
+// rule and the file hash that the checking modes use as well.
 #pragma once
 
 #include <cstdint>

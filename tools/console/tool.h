@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/console/cert_store.h"
+#include "tools/console/cms_chain.h"
 #include "tools/console/command_line.h"
 #include "tools/console/console_io.h"
 #include "tools/console/settings.h"
@@ -74,6 +76,9 @@ class Tool {
   bool control_value_checked = false;  // once per run
   int count_delete_result = -1;  // /n and /e share one pass
   int not_encrypted = 0;         // files /d could not decrypt
+  CertificateStore user_certificates;  // with use_sertif, from path_user_cert
+  bool cms_signing = false;      // the key was loaded for CMS signatures
+  CmsChain cms_chain;            // the signer's chain of the last CMS check
 
   ConsoleIo& io() { return io_; }
 

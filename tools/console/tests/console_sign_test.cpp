@@ -399,17 +399,4 @@ TEST_F(ConsoleToken, TokenPulledOutOrNeverThere) {
   EXPECT_EQ(fs::file_size(native("a.txt")), std::string("с токена").size());
 }
 
-// The CMS settings wait for the CMS library: a run that would need it ends
-// with 1111.
-TEST_F(ConsoleSign, CertificateSettingsEndWith1111) {
-  make("a.txt", "a");
-  set("use_sertif", 1u);
-  EXPECT_EQ(run({"/s", file("a.txt")}), 1111);
-  EXPECT_EQ(out(), "Подпись в формате PKCS#7 в этой сборке программы еще не работает\n\nКод возврата = 1111");
-  set("use_sertif", 0u);
-  set("use_sertif_check", 1u);
-  EXPECT_EQ(run({"/p", file("a.txt")}), 1111);
-  EXPECT_EQ(out(), "Проверка подписей формата PKCS#7 в этой сборке программы еще не работает\n\nКод возврата = 1111");
-}
-
 }  // namespace

@@ -1,0 +1,135 @@
+#include "tools/console/pkcs7_checking.h"
+
+#include "asn1/conversions/conversions_api.h"
+#include "common/error_texts.h"
+#include "common/operation_log.h"
+#include "platform/codepage.h"
+#include "tools/console/core_text.h"
+#include "tools/console/exit_codes.h"
+#include "tools/console/file_checks.h"
+#include "tools/console/tool.h"
+
+namespace console {
+namespace {
+
+constexpr int result_cannot_open = 12;
+constexpr int result_false = 2;
+constexpr int result_key_unknown = 19;
+constexpr int result_digest_differs = 324;
+constexpr std::uint32_t name_room = 1000;
+
+// A path for the CMS library, or none.
+struct LibraryPath {
+  explicit LibraryPath(const std::string& utf8) : empty(utf8.empty()), text(core_path(utf8)) {}
+  const char* get() const { return empty ? nullptr : text.c_str(); }
+  bool empty;
+  std::string text;
+};
+
+// The node's description in UTF-8; false when it cannot be read.
+bool node_name(CrlChainNode* node, std::string& name) {
+  char buffer[name_room] = {};
+  if (signer_cn(buffer, name_room, node) != 0) return false;
+  name = platform::from_wide(platform::to_wide(buffer, platform::CodePage::cp1251), platform::CodePage::utf8);
+  return true;
+}
+
+}  // namespace
+
+bool stop_list_usable(const std::string& path) {
+  return file_openable(path) == 0 || path.find_first_of("*?") != std::string::npos;
+}
+
+int check_stop_list(const std::string& stop_list, const std::string& certificates, const std::string& log_file) {
+  const LibraryPath crls(stop_list), issuers(certificates), log(log_file);
+  CrlChainNode* crl_chain = nullptr;
+  CrlChainNode* certificate_chain = nullptr;
+  int result = CreateCertificateOrCrlChainByPath(1, crls.get(), &crl_chain, 1);
+  if (result == 0) result = CreateCertificateOrCrlChainByPath(0, issuers.get(), &certificate_chain, 1);
+  if (result == 0) result = CheckCrlChainByChains(nullptr, crl_chain, nullptr, certificate_chain, nullptr, 0, log.get());
+  FreeCertificateChain(certificate_chain);
+  FreeCrlChain(crl_chain);
+  return result;
+}
+
+int check_pkcs7_file(Tool& tool, const std::string& file, const std::string& detached, const CmsCheckPaths& paths) {
+  tool.cms_chain.reset();
+  if (!paths.stop_list.empty()) {
+    const int result = check_stop_list(paths.stop_list, paths.stop_list_certificates, paths.log_file);
+    if (result != 0) return result;
+  }
+  const LibraryPath data(file), cms(detached), crls(paths.stop_list), trusted(paths.certificates),
+      base(paths.admin_base), log(paths.log_file);
+  return CheckCmsFileSignatureByPath(1, nullptr, data.get(), cms.get(), crls.get(), 1, trusted.get(), base.get(),
+                                     log.get(), tool.cms_chain.receive());
+}
+
+int check_pkcs7_signature(Tool& tool, const std::string& file, const std::string& detached,
+                          const CmsCheckPaths& paths) {
+  if (file_openable(detached) != 0) return result_cannot_open;
+  return check_pkcs7_file(tool, file, detached, paths);
+}
+
+int signer_cn(char* buffer, std::uint32_t size, CrlChainNode* node) {
+  Certificate* certificate = GetNodeCertificate(node);
+  if (certificate == nullptr) return result_cannot_open;
+  return GetCertificateCN(certificate, buffer, &size);
+}
+
+int check_cms_signatures(Tool& tool, const std::string& file, const std::string& detached, std::string& report,
+                         bool& setup_failure) {
+  const ToolSettings& s = tool.settings;
+  CmsCheckPaths paths;
+  if (s.log_use != 0) {
+    clear_read_only(s.log_file);
+    paths.log_file = s.log_file;
+  }
+  if (s.check_signdat != 0) paths.admin_base = s.publman;
+  if (s.use_stop_list != 0) {
+    if (!stop_list_usable(s.stop_list_path)) {
+      report = "Не могу открыть стоп-лист, файл: " + s.stop_list_path;
+      setup_failure = true;
+      return SIGN_EXIT_SETUP_ERROR;
+    }
+    paths.stop_list = s.stop_list_path;
+  }
+  paths.stop_list_certificates = s.stop_list_signers_path;
+  paths.certificates = s.sys_key[static_cast<std::size_t>(tool.line.base_slot)];
+
+  const int result = check_pkcs7_signature(tool, file, detached, paths);
+  std::string name = "Подписант не найден";
+  if (tool.cms_chain.head() != nullptr) node_name(tool.cms_chain.head(), name);
+  const char* suffix = ", формат PKCS#7";
+  switch (result) {
+    case 0:
+      common::log_message("-Подпись \"%s\" истинная%s", name.c_str(), suffix);
+      tool.print("подпись\n%s - истинная%s\n", name.c_str(), suffix);
+      return 0;
+    // The library tells a false signature by 2 (1 is its out-of-memory)
+    // and data that are not what was signed by 324: both are false.
+    case result_false:
+    case result_digest_differs:
+      common::log_message("-Ошибка! Подпись \"%s\" ложная!%s", name.c_str(), suffix);
+      tool.print("подпись\n%s - ложная%s !!!\n", name.c_str(), suffix);
+      return SIGN_EXIT_SIGNATURE_FALSE;
+    case result_key_unknown:
+      common::log_message("-Ошибка! Идентификатор \"%s\" не зарегистрирован в справочнике открытых ключей!%s",
+                          name.c_str(), suffix);
+      tool.print("подписи %s - нет в списке!\n", name.c_str());
+      return SIGN_EXIT_KEY_NOT_REGISTERED;
+    default:
+      break;
+  }
+  if (tool.cms_chain.head() != nullptr) {
+    tool.print("цепочка сертификатов\n");
+    for (CrlChainNode* node = tool.cms_chain.head(); node != nullptr; node = GetNextNode(node)) {
+      std::string node_text;
+      if (node_name(node, node_text)) tool.print("%s\n", node_text.c_str());
+    }
+  }
+  common::log_message("-Ошибка! Ошибка номер %d, %s", result, common::CrErrorText(result));
+  tool.print("%s. Ошибка номер %d !!!\n", common::CrErrorText(result), result);
+  return result;
+}
+
+}  // namespace console
