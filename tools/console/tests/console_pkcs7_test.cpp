@@ -211,6 +211,32 @@ TEST_F(ConsolePkcs7, ChecksTrueFalseAndRevokedSigners) {
   EXPECT_NE(run.output.find("Код возврата = 332"), std::string::npos) << run.output;
 }
 
+// The log tells a CMS signing with its certificate and a CMS check with
+// the signer's name, in the order they came.
+TEST_F(ConsolePkcs7, TheLogTellsSigningAndChecking) {
+  use_signer("user1");
+  set("log_use", 1u);
+  set("log_file", file("log.txt"));
+  ASSERT_EQ(process({"/s", file("a.txt")}).code, 0);
+  set("use_sertif_check", 1u);
+  ASSERT_EQ(process({"/p", file("a.txt")}).code, 0);
+  const std::string bytes = bytes_of(native("log.txt"));
+  const std::string log =
+      platform::from_wide(platform::to_wide(bytes, platform::CodePage::cp1251), platform::CodePage::utf8);
+  const std::string expected[] = {
+      "\tФайл: \"" + file("a.txt") +
+          "\"\n\t\tПодписал \"user1\" (ЭП и 1 сертификат(ов) PKCS#7 записаны в отдельный файл P7S) - OK\n",
+      "\tФайл: \"" + file("a.txt") + "\"\n",
+      "Подпись \"Иванов Иван\" истинная, формат PKCS#7\n",
+  };
+  std::size_t at = 0;
+  for (const std::string& line : expected) {
+    const std::size_t found = log.find(line, at);
+    EXPECT_NE(found, std::string::npos) << line << "\nin\n" << log;
+    if (found != std::string::npos) at = found + line.size();
+  }
+}
+
 TEST_F(ConsolePkcs7, AStopListThatCannotBeOpenedEndsWith1111) {
   use_signer("user1");
   ASSERT_EQ(process({"/s", file("a.txt")}).code, 0);
