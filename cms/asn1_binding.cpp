@@ -9,7 +9,7 @@ const char* const names[] = {
 #undef CMS_ASN1_NAME
 };
 
-static_assert(sizeof names / sizeof names[0] == 174, "the ASN.1 binding holds 172 names and two beside them");
+static_assert(sizeof names / sizeof names[0] == 175, "the ASN.1 binding holds 172 names and three beside them");
 
 void* functions[kAsn1NameCount] = {};
 

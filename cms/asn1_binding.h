@@ -1,7 +1,9 @@
 // The ASN.1 library as the CMS library reaches it: 172 functions bound by
-// name from Derkel64 / Derkel when the library starts, and two more that
-// the issuer checks need (basicConstraints and keyUsage), kept for the life
-// of the process. The CMS library does no ASN.1 work of its own.
+// name from Derkel64 / Derkel when the library starts, and three more: two
+// that the issuer checks need (basicConstraints and keyUsage) and
+// FreeKeyTrans, for a recipient info an enveloped message refused; kept
+// for the life of the process. The CMS library does no ASN.1 work of its
+// own.
 #pragma once
 
 #include "asn1/asn1_api.h"

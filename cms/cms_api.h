@@ -346,6 +346,22 @@ CMS_EXPORT int CreateFileSignaturePkcs7ByFileWithChainByTrusted(const LibraryTim
                                                                 int count, int* embeddedOut, const char* existingFile,
                                                                 const char* outFile, const char* logPath);
 
+// Enveloped messages with GOST R 34.10-2001 key transport of a GOST 28147-89
+// content key. Both need a build of the crypto core with the cr_ssl_
+// functions (feature level 74); with the suite's own core they answer 111.
+// The message for 1 to 100 recipients, recipient i known by the 64 bytes
+// (X then Y) at recipientKeys + 64 * i and the letter of its parameter set,
+// letters[i]: 'A', 'B', 'C', or 'X', 'Y' for the exchange sets on the
+// curves of A and C. Another letter, an empty buffer: 32.
+CMS_EXPORT int EncryptCms(int recipientCount, const uint8_t* recipientKeys, const char* letters, const uint8_t* data,
+                          uint32_t dataLength, uint8_t* out, uint32_t* inOutLength);
+// The content of a message (PEM decoded in place, or DER) for the session's
+// key: 331 for another kind of message, 4 when no recipient is that key's
+// 64-byte public key (or the session holds no key), 3 when the recipient's
+// fields or the content encryption have another form than EncryptCms
+// writes. A failed decryption writes nothing.
+CMS_EXPORT int DecryptCms(uint8_t* message, uint32_t messageLength, uint8_t* out, uint32_t* inOutLength);
+
 #ifdef __cplusplus
 }
 #endif
