@@ -28,6 +28,11 @@ extern "C" int DecryptCms(uint8_t* message, uint32_t messageLength, uint8_t* out
   if (result != CMS_OK) return result;
   const cms::Session session = cms::session();
   if (session.key == 0) return CMS_ERR_NO_SESSION_KEY;
+  // The message is read first: one that is no enveloped message costs no
+  // key derivation.
+  cms::EnvelopedMessageReader reader;
+  result = reader.read(message, messageLength);
+  if (result != CMS_OK) return result;
   uint8_t public_key[cms::kPublicKeyBytes];
   {
     cms::TemporaryContext context;
@@ -35,10 +40,6 @@ extern "C" int DecryptCms(uint8_t* message, uint32_t messageLength, uint8_t* out
     result = cms::session_public_key(context.handle(), session.key, public_key);
     if (result != CMS_OK) return result;
   }
-
-  cms::EnvelopedMessageReader reader;
-  result = reader.read(message, messageLength);
-  if (result != CMS_OK) return result;
   cms::RecipientFields fields;
   result = reader.recipient(public_key, fields);
   if (result != CMS_OK) return result;
