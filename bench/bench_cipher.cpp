@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_data.h"
 #include "core/gost/cipher/gost_cipher.h"
 #include "core/gost/cipher/gost_cipher_builtin.h"
 #include "testing/openssl_gost_engine.h"
@@ -30,13 +31,8 @@ namespace {
 constexpr std::size_t kData = 8192;
 constexpr std::size_t kSynchro = 8;
 
-std::vector<std::uint8_t> pattern(std::size_t length, std::uint32_t x) {
-  std::vector<std::uint8_t> data(length);
-  for (auto& b : data) {
-    x = x * 1664525u + 1013904223u;
-    b = static_cast<std::uint8_t>(x >> 24);
-  }
-  return data;
+std::vector<std::uint8_t> pattern(std::size_t length, std::uint32_t seed) {
+  return bench::PseudoRandom(seed).bytes(length);
 }
 
 const std::vector<std::uint8_t> kKey = pattern(32, 77);

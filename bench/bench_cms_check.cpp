@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_data.h"
 #include "core/cr_api.h"
 #include "platform/library.h"
 #include "testing/openssl_gost_engine.h"
@@ -85,16 +86,7 @@ struct Setup {
   }
 
   void write_data() {
-    std::vector<char> piece(1 << 20);
-    std::uint32_t x = 2626;
-    std::ofstream out(data, std::ios::binary);
-    for (std::int64_t done = 0; done < kFileSize; done += static_cast<std::int64_t>(piece.size())) {
-      for (char& c : piece) {
-        x = x * 1664525u + 1013904223u;
-        c = static_cast<char>(x >> 24);
-      }
-      out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-    }
+    bench::write_pseudo_random_file(data, kFileSize, 2626);
   }
 
   // As a host's: seeded once from scripted input, so that the library's
@@ -139,13 +131,9 @@ struct Setup {
     BIO_free(inter_in);
     STACK_OF(X509)* extra = sk_X509_new_null();
     sk_X509_push(extra, inter);
-    std::uint32_t x = 77;
+    bench::PseudoRandom random(77);
     for (int i = 0; i < kMessages && error.empty(); ++i) {
-      bytes message(kMessageSize);
-      for (std::uint8_t& b : message) {
-        x = x * 1664525u + 1013904223u;
-        b = static_cast<std::uint8_t>(x >> 24);
-      }
+      bytes message = random.bytes(kMessageSize);
       BIO* in = BIO_new_mem_buf(message.data(), static_cast<int>(message.size()));
       CMS_ContentInfo* cms = key == nullptr || certificate == nullptr
                                  ? nullptr

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_data.h"
 #include "core/cr_api.h"
 #include "platform/library.h"
 #include "testing/program_run.h"
@@ -37,16 +38,7 @@ struct Setup {
     folder = fs::temp_directory_path() / ("zarn_bench_cms_hash." + std::to_string(getpid()));
     fs::create_directories(folder);
     data = (folder / "data.bin").string();
-    std::vector<char> piece(1 << 20);
-    std::uint32_t x = 4242;
-    std::ofstream out(data, std::ios::binary);
-    for (std::int64_t done = 0; done < kFileSize; done += static_cast<std::int64_t>(piece.size())) {
-      for (char& c : piece) {
-        x = x * 1664525u + 1013904223u;
-        c = static_cast<char>(x >> 24);
-      }
-      out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-    }
+    bench::write_pseudo_random_file(data, kFileSize, 4242);
     // The generator seeded once (scripted input to the random-number
     // library), as a host's would be: the library's temporary contexts then
     // find it ready in the same core.

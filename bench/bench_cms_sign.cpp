@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_data.h"
 #include "core/cr_api.h"
 #include "platform/library.h"
 #include "testing/openssl_gost_engine.h"
@@ -61,17 +62,7 @@ struct Setup {
     folder = fs::temp_directory_path() / ("zarn_bench_cms_sign." + std::to_string(getpid()));
     fs::create_directories(folder);
     data = (folder / "data.bin").string();
-    std::vector<char> piece(1 << 20);
-    std::uint32_t x = 2424;
-    std::ofstream out(data, std::ios::binary);
-    for (std::int64_t done = 0; done < kFileSize; done += static_cast<std::int64_t>(piece.size())) {
-      for (char& c : piece) {
-        x = x * 1664525u + 1013904223u;
-        c = static_cast<char>(x >> 24);
-      }
-      out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-    }
-    out.close();
+    bench::write_pseudo_random_file(data, kFileSize, 2424);
     message.resize(kMessageSize);
     for (std::size_t i = 0; i < kMessageSize; ++i) message[i] = static_cast<std::uint8_t>(i * 7 + 1);
     certificate = file_bytes(pki + "/user_A.der");

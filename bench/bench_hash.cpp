@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_data.h"
 #include "core/cr_api.h"
 #include "testing/openssl_gost_engine.h"
 
@@ -27,15 +28,7 @@ bool core_hash(const std::uint8_t* data, std::size_t length, std::uint8_t digest
   return cr_hash_close(hash) == 0 && ok;
 }
 
-std::vector<std::uint8_t> message(std::size_t length) {
-  std::vector<std::uint8_t> data(length);
-  std::uint32_t x = 12345;
-  for (auto& b : data) {
-    x = x * 1664525u + 1013904223u;
-    b = static_cast<std::uint8_t>(x >> 24);
-  }
-  return data;
-}
+std::vector<std::uint8_t> message(std::size_t length) { return bench::PseudoRandom(12345).bytes(length); }
 
 void hash_core(benchmark::State& state, std::size_t length) {
   const std::vector<std::uint8_t> data = message(length);

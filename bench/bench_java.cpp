@@ -8,21 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_data.h"
 #include "core/cr_api.h"
 
 namespace {
 
 constexpr std::size_t length = 1 << 20;
 
-std::vector<std::uint8_t> message() {
-  std::vector<std::uint8_t> data(length);
-  std::uint32_t x = 777;
-  for (auto& b : data) {
-    x = x * 1664525u + 1013904223u;
-    b = static_cast<std::uint8_t>(x >> 24);
-  }
-  return data;
-}
+std::vector<std::uint8_t> message() { return bench::PseudoRandom(777).bytes(length); }
 
 struct Java {
   JavaVM* vm = nullptr;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_data.h"
 #include "core/netcrypt/message_files.h"
 #include "core/result_codes.h"
 #include "testing/fixed_net_key.h"
@@ -43,17 +44,7 @@ struct Setup {
   Setup() {
     folder = fs::temp_directory_path() / ("zarn_bench_netcrypt." + std::to_string(getpid()));
     fs::create_directories(folder);
-    std::vector<char> piece(1 << 20);
-    std::uint32_t x = 987654;
-    std::ofstream out(path("data.bin"), std::ios::binary);
-    for (std::int64_t done = 0; done < file_size; done += static_cast<std::int64_t>(piece.size())) {
-      for (char& c : piece) {
-        x = x * 1664525u + 1013904223u;
-        c = static_cast<char>(x >> 24);
-      }
-      out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-    }
-    out.close();
+    bench::write_pseudo_random_file(path("data.bin"), file_size, 987654);
     core_ready = core::netcrypt::encode_file(sender, 2, wide("data.bin"), wide("data.CRY"), {}) == CR_OK;
     openssl_ready = run(encrypt_command());
   }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_data.h"
 #include "core/cr_api.h"
 #include "testing/program_run.h"
 
@@ -55,16 +56,7 @@ struct Setup {
   std::string path(const char* name) const { return (folder / name).string(); }
 
   void write_data() const {
-    std::vector<char> piece(1 << 20);
-    std::uint32_t x = 12345;
-    std::ofstream out(data, std::ios::binary);
-    for (std::int64_t done = 0; done < file_size; done += static_cast<std::int64_t>(piece.size())) {
-      for (char& c : piece) {
-        x = x * 1664525u + 1013904223u;
-        c = static_cast<char>(x >> 24);
-      }
-      out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-    }
+    bench::write_pseudo_random_file(data, file_size, 12345);
   }
 
   // Everything through the exports: the generator seeded by the
