@@ -69,6 +69,27 @@ int hash_of(const uint8_t* data, uint32_t length, uint8_t digest[kDigestLength])
   return cms::hash_buffer(data, static_cast<int>(length), digest, &size);
 }
 
+// The signature carrying the signer's one certificate (embed 1) or none
+// (embed 0).
+int sign_with_certificate(const uint8_t* content, uint32_t contentLength, const uint8_t* hash, uint32_t hashLength,
+                          const LibraryTime* signingTime, const uint8_t* digestOid, const uint8_t* digestParameters,
+                          uint32_t digestParametersLength, const uint8_t* certificate, uint32_t certificateLength,
+                          int embed, int* embeddedOut, const uint8_t* signatureOid,
+                          const uint8_t* signatureParameters, uint32_t signatureParametersLength,
+                          const uint8_t* signature, uint32_t signatureLength, const uint8_t* existing,
+                          uint32_t existingLength, uint8_t* out, uint32_t* inOutLength) {
+  if (embeddedOut != nullptr) *embeddedOut = 0;
+  cms::SigningTime time(signingTime);
+  if (time.result() != CMS_OK) return time.result();
+  const cms::SignerParts p = parts_of(content, contentLength, hash, hashLength, time.get(), digestOid,
+                                      digestParameters, digestParametersLength, signatureOid, signatureParameters,
+                                      signatureParametersLength, signature, signatureLength, existing, existingLength);
+  if (inOutLength == nullptr) return CMS_ERR_PARAM;
+  std::vector<uint8_t> der;
+  const int result = cms::assemble_with_certificate(p, certificate, certificateLength, embed, embeddedOut, der);
+  return result != CMS_OK ? result : cms::deliver(der, out, inOutLength);
+}
+
 }  // namespace
 
 extern "C" {
@@ -100,16 +121,10 @@ int CreateCmsFileSignature(const uint8_t* content, uint32_t contentLength, const
                            uint32_t existingLength, uint8_t* out, uint32_t* inOutLength) {
   CMS_REQUIRE_STARTED(CMS_ERR_NO_CORE);
   (void)count;  // the one certificate, or none
-  if (embeddedOut != nullptr) *embeddedOut = 0;
-  cms::SigningTime time(signingTime);
-  if (time.result() != CMS_OK) return time.result();
-  const cms::SignerParts p = parts_of(content, contentLength, hash, hashLength, time.get(), digestOid,
-                                      digestParameters, digestParametersLength, signatureOid, signatureParameters,
-                                      signatureParametersLength, signature, signatureLength, existing, existingLength);
-  if (inOutLength == nullptr) return CMS_ERR_PARAM;
-  std::vector<uint8_t> der;
-  const int result = cms::assemble_with_certificate(p, certificate, certificateLength, 1, embeddedOut, der);
-  return result != CMS_OK ? result : cms::deliver(der, out, inOutLength);
+  return sign_with_certificate(content, contentLength, hash, hashLength, signingTime, digestOid, digestParameters,
+                               digestParametersLength, certificate, certificateLength, 1, embeddedOut,
+                               signatureOid, signatureParameters, signatureParametersLength, signature,
+                               signatureLength, existing, existingLength, out, inOutLength);
 }
 
 int CreateCmsFileSignatureWithoutCert(const uint8_t* content, uint32_t contentLength, const uint8_t* hash,
@@ -122,16 +137,10 @@ int CreateCmsFileSignatureWithoutCert(const uint8_t* content, uint32_t contentLe
                                       uint32_t existingLength, uint8_t* out, uint32_t* inOutLength) {
   CMS_REQUIRE_STARTED(CMS_ERR_NO_CORE);
   (void)count;  // the one certificate, or none
-  if (embeddedOut != nullptr) *embeddedOut = 0;
-  cms::SigningTime time(signingTime);
-  if (time.result() != CMS_OK) return time.result();
-  const cms::SignerParts p = parts_of(content, contentLength, hash, hashLength, time.get(), digestOid,
-                                      digestParameters, digestParametersLength, signatureOid, signatureParameters,
-                                      signatureParametersLength, signature, signatureLength, existing, existingLength);
-  if (inOutLength == nullptr) return CMS_ERR_PARAM;
-  std::vector<uint8_t> der;
-  const int result = cms::assemble_with_certificate(p, certificate, certificateLength, 0, embeddedOut, der);
-  return result != CMS_OK ? result : cms::deliver(der, out, inOutLength);
+  return sign_with_certificate(content, contentLength, hash, hashLength, signingTime, digestOid, digestParameters,
+                               digestParametersLength, certificate, certificateLength, 0, embeddedOut,
+                               signatureOid, signatureParameters, signatureParametersLength, signature,
+                               signatureLength, existing, existingLength, out, inOutLength);
 }
 
 int CreateBufferSignatureByHash(const LibraryTime* signingTime, const uint8_t* hash, uint32_t hashLength,
