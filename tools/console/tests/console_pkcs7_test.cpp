@@ -161,6 +161,38 @@ TEST_F(ConsolePkcs7, AFailedSigningLeavesNoNewP7sAndAnOldOneWhole) {
   }
 }
 
+#ifndef _WIN32
+// The signature is made and its file cannot be written: the process may
+// write no file larger than `limit` bytes (the signal that would end it is
+// ignored, so the write itself fails). A new ".p7s" (about 830 bytes) fails
+// under 600; a second signer added to an old one of 1499 bytes under 1600.
+TEST_F(ConsolePkcs7, AWriteFailingAfterSigningLeavesNoNewP7sAndAnOldOneWhole) {
+  use_signer("user1");
+  for (const bool old_there : {false, true}) {
+    SCOPED_TRACE(old_there);
+    if (old_there) fs::copy_file(chain("one_detached.p7s"), native("a.txt.p7s"));
+    const std::string old = old_there ? bytes_of(native("a.txt.p7s")) : std::string();
+    const std::string limit = old_there ? "1600" : "600";
+    const console_test::ToolRun run =
+        process({"/s", file("a.txt")}, {"bash", "-c", "trap '' XFSZ; exec prlimit --fsize=" + limit + " \"$@\"", "limited"});
+    EXPECT_EQ(run.code, 47) << run.output;
+    EXPECT_NE(run.output.find(file("a.txt") + " - не подписан!\n\nОшибка номер 47"), std::string::npos) << run.output;
+    EXPECT_EQ(fs::exists(native("a.txt.p7s")), old_there) << run.output;
+    if (old_there) {
+      EXPECT_EQ(bytes_of(native("a.txt.p7s")), old);
+    }
+    // Nothing is left beside it either.
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_.path())) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_FALSE(name != "a.txt.p7s" && name.rfind("a.txt.p7s", 0) == 0) << name;
+    }
+  }
+  // The same run without the limit signs.
+  ASSERT_EQ(process({"/s", file("a.txt")}).code, 0);
+  EXPECT_EQ(signers("a.txt.p7s"), 2u);
+}
+#endif
+
 TEST_F(ConsolePkcs7, ChecksTrueFalseAndRevokedSigners) {
   use_signer("user1");
   ASSERT_EQ(process({"/s", file("a.txt")}).code, 0);
