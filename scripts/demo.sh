@@ -8,18 +8,23 @@
 # command, its output and its exit code: the public-key base built from the
 # key file and signed (/bs), the sample file signed and checked, its
 # signatures counted, the last one deleted, the sample file encrypted for
-# subscriber 2 and decrypted with subscriber 2's settings and key, and the
-# operation log; then the file-hash checker Valtrum lists
-# the hashes of a folder's files, one file changes, and the list is checked;
+# subscriber 2 and decrypted with subscriber 2's settings and key, the
+# key's certificate request issued by a demo certification centre (OpenSSL),
+# the sample signed into "sample.txt.p7s" with CMS settings, verified by
+# OpenSSL and checked by quillmark, and the operation log; then the
+# file-hash checker Valtrum lists the hashes of a folder's files, one file
+# changes, and the list is checked;
 # last, the shared dialogs are shown one after another under wine64 on a
 # display of their own, and what each shows is printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+. testing/gost_pki/engine_conf.sh
 
 bash scripts/install-deps.sh
 cmake --preset linux >/dev/null
-cmake --build --preset linux --target quillmark Valtrum zarn_make_demo_keys zarn_rnglib >/dev/null
+cmake --build --preset linux --target quillmark Valtrum zarn_make_demo_keys zarn_make_demo_request zarn_rnglib \
+  >/dev/null
 bin=$root/build/linux/bin
 
 demo=$(mktemp -d "${TMPDIR:-/tmp}/zarn-demo.XXXXXX")
@@ -41,6 +46,11 @@ python3 scripts/make_demo_main_key.py "$demo/a"
 "$bin/zarn_make_demo_keys" 'A:\gk.db3' 'A:\uz.db3' 'A:\prnd.db3' 'C:\Quillmark\mask.key' 'A:\sign.key' \
   'C:\Keys\DEMO0001.key' DEMO0001 7 'C:\Quillmark\skl00001.001' 'C:\Subscriber2\skl00002.001'
 ls -l "$demo/a" "$demo/c/Quillmark" "$demo/c/Keys" "$demo/c/Subscriber2"
+echo "--- the key's certificate: a request, issued by the demo's certification centre (OpenSSL)"
+"$bin/zarn_make_demo_request" 'A:\gk.db3' 'A:\uz.db3' 'A:\prnd.db3' 'C:\Quillmark\mask.key' 'A:\sign.key' \
+  'Демонстрационный клиент' 'Бухгалтер' 'ООО "Демо"' 'C:\Quillmark\request.pem'
+bash testing/demo_keys/make_demo_ca.sh "$demo/c/Quillmark/ca" "$demo/c/Quillmark/request.pem"
+openssl x509 -in "$demo/c/Quillmark/ca/user.pem" -noout -subject -issuer -nameopt utf8,sep_comma_plus
 
 # The installer's settings, in the machine's hive under their old names.
 cat >"$demo/machine.reg" <<'REG'
@@ -74,6 +84,20 @@ REG
 # to its own folder.
 sed -e 's/skl00001.001/skl00002.001/' -e 's/Quillmark\\\\skl/Subscriber2\\\\skl/' "$demo/machine.reg" >"$demo/machine2.reg"
 printf '"decry_use_dir"=dword:00000001\n"decry_dir_ext"="C:\\\\Subscriber2"\n' >>"$demo/machine2.reg"
+# CMS (PKCS#7) signatures: the key's certificate, the centre's root as the
+# trusted certificate and its CRL as the stop list.
+sed -e '/^"sys_key[23]\?"=/d' "$demo/machine.reg" >"$demo/machine_cms.reg"
+cat >>"$demo/machine_cms.reg" <<'REG'
+"use_sertif"=dword:00000001
+"use_sertif_check"=dword:00000001
+"path_user_cert"="C:\\Quillmark\\ca\\user.pem"
+"sys_key"="C:\\Quillmark\\ca\\root.pem"
+"sys_key2"="C:\\Quillmark\\ca\\crl.der"
+"sys_key3"="C:\\Quillmark\\ca\\root.pem"
+"use_stop_list"=dword:00000001
+"stop_list"="N 2"
+"sertif_crl"="N 3"
+REG
 
 printf 'Документ для подписи.\n' >"$demo/c/work/sample.txt"
 cd "$demo/c/work"
@@ -103,6 +127,13 @@ else
   echo "C:\Subscriber2\sample.txt differs from C:\work\sample.txt"
   exit 1
 fi
+echo "--- CMS (PKCS#7): its settings hive, the key's certificate"
+ZARN_REGISTRY_MACHINE="$demo/machine_cms.reg" run /s sample.txt
+echo "OpenSSL on sample.txt.p7s:"
+gost_engine_conf >"$demo/openssl.cnf"
+OPENSSL_CONF="$demo/openssl.cnf" openssl cms -verify -binary -inform DER -in sample.txt.p7s -content sample.txt \
+  -CAfile "$demo/c/Quillmark/ca/root.pem" -out /dev/null
+ZARN_REGISTRY_MACHINE="$demo/machine_cms.reg" run /p sample.txt
 echo
 echo "=== the operation log (C:\Quillmark\logfile.txt, in 1251)"
 iconv -f CP1251 -t UTF-8 "$demo/c/Quillmark/logfile.txt"
