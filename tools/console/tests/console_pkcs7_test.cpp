@@ -269,6 +269,48 @@ TEST_F(ConsolePkcs7, TheLogTellsSigningAndChecking) {
   }
 }
 
+// With check_signdat the chain's trusted root is checked against the
+// public-key base the settings name (publman): a base holding the root's
+// key passes with its key identifier in the log, one without it does not.
+TEST_F(ConsolePkcs7, CheckSignDatChecksTheRootAgainstTheBase) {
+  const fs::path walk = WALK_PKI_DIR;
+  fs::copy_file(walk / "user_suite.key", drive_.native("walk_user.key"));
+  set("dev_sys", drive_.path("walk_user.key"));
+  fs::copy_file(walk / "user.pem", native("cert") / "user.pem");
+  for (const char* name : {"root.pem", "inter.pem"}) {
+    fs::remove(native("trusted") / name);
+    fs::copy_file(walk / name, native("trusted") / name);
+  }
+  ASSERT_EQ(process({"/s", file("a.txt")}).code, 0);
+  set("use_sertif_check", 1u);
+  set("check_signdat", 1u);
+  set("publman", file("base.db3"));
+  set("check_admin", 0u);
+  set("log_use", 1u);
+  set("log_file", file("log.txt"));
+  const struct {
+    const char* base;
+    int code;
+    std::string line, log_line;
+  } cases[] = {
+      {"base_root.db3", 0, "Иванов Иван - истинная, формат PKCS#7\n",
+       "Подлинность сертификата проверена по БОК, доверенный ключ: Корень банка\n"},
+      {"base_other.db3", 2, "подписи Иванов Иван - нет в списке!\n", "проверки сертификата по базе БОК\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.base);
+    fs::remove(native("base.db3"));
+    fs::remove(native("log.txt"));
+    fs::copy_file(walk / c.base, native("base.db3"));
+    const console_test::ToolRun run = process({"/p", file("a.txt")});
+    EXPECT_EQ(run.code, c.code) << run.output;
+    EXPECT_NE(run.output.find(c.line), std::string::npos) << run.output;
+    const std::string log = platform::from_wide(platform::to_wide(bytes_of(native("log.txt")), platform::CodePage::cp1251),
+                                                platform::CodePage::utf8);
+    EXPECT_NE(log.find(c.log_line), std::string::npos) << log;
+  }
+}
+
 TEST_F(ConsolePkcs7, AStopListThatCannotBeOpenedEndsWith1111) {
   use_signer("user1");
   ASSERT_EQ(process({"/s", file("a.txt")}).code, 0);
