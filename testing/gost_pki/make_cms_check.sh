@@ -24,36 +24,10 @@
 #
 #   make_cms_check.sh <chain folder>
 set -euo pipefail
-. "$(dirname "${BASH_SOURCE[0]}")/engine_conf.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/openssl_ca.sh"
 
 out=$(cd "${1:?folder}" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cat >"$work/openssl.cnf" <<CNF
-$(gost_engine_conf)
-[req]
-distinguished_name = dn
-[dn]
-[ca]
-default_ca = ca_default
-[ca_default]
-database = $work/index.txt
-crlnumber = $work/crlnumber
-default_md = md_gost94
-[crl_ext]
-authorityKeyIdentifier = keyid:always
-[ca_ext]
-basicConstraints = critical,CA:true
-keyUsage = critical,keyCertSign,cRLSign
-subjectKeyIdentifier = hash
-authorityKeyIdentifier = keyid
-[user_ext]
-basicConstraints = CA:false
-keyUsage = digitalSignature,nonRepudiation
-subjectKeyIdentifier = hash
-authorityKeyIdentifier = keyid
-CNF
-export OPENSSL_CONF="$work/openssl.cnf"
+ca_start
 
 content="$out/content.txt"
 sign() {
@@ -71,28 +45,16 @@ sign -in "$content" -outform PEM -out "$out/check_detached_pem.p7s"
 openssl cms -sign -binary -md md_gost94 -nocerts -signer "$out/user1.pem" -inkey "$out/user1.key" -in "$content" \
   -outform DER -out "$out/check_nocerts.p7s"
 
-# issue <name> <subject> <issuer or -> <serial> <extensions> [x509 options]
-issue() {
-  openssl genpkey -algorithm gost2001 -pkeyopt paramset:A -out "$out/$1.key"
-  openssl req -new -utf8 -key "$out/$1.key" -subj "$2" -out "$work/$1.csr"
-  local signer=(-CA "$out/$3.pem" -CAkey "$out/$3.key")
-  [ "$3" = "-" ] && signer=(-signkey "$out/$1.key")
-  openssl x509 -req -in "$work/$1.csr" "${signer[@]}" -set_serial "$4" -days 3650 -md_gost94 \
-    -extfile "$work/openssl.cnf" -extensions "$5" -out "$out/$1.pem" 2>/dev/null
-}
-issue spoof_root "/C=RU/O=Банк/CN=Корневой центр" - 1 ca_ext
-issue spoof_inter "/C=RU/O=Банк/CN=Промежуточный центр" spoof_root 2 ca_ext
-issue spoof_user "/C=RU/O=Банк/CN=Иванов Иван" spoof_inter 0x11 user_ext
+for name in spoof_root spoof_inter spoof_user; do make_key "$name" A; done
+issue spoof_root "/C=RU/O=Банк/CN=Корневой центр" - 01 20200101000000Z 20400101000000Z ca_ext
+issue spoof_inter "/C=RU/O=Банк/CN=Промежуточный центр" spoof_root 02 20200101000000Z 20400101000000Z ca_ext
+issue spoof_user "/C=RU/O=Банк/CN=Иванов Иван" spoof_inter 11 20210101000000Z 20310101000000Z user_ext
+rm -f "$out"/spoof_*.der
 cat "$out/spoof_root.pem" "$out/spoof_inter.pem" >"$work/spoof_chain.pem"
 openssl cms -sign -binary -md md_gost94 -signer "$out/spoof_user.pem" -inkey "$out/spoof_user.key" \
   -certfile "$work/spoof_chain.pem" -in "$content" -outform DER -out "$out/check_spoofed.p7s"
 
-
-: >"$work/index.txt"
-echo 02 >"$work/crlnumber"
-openssl ca -gencrl -cert "$out/inter.pem" -keyfile "$out/inter.key" -crl_lastupdate 20250601000000Z \
-  -crl_nextupdate 20390101000000Z -crlexts crl_ext -md md_gost94 -out "$work/crl.pem" 2>/dev/null
-openssl crl -in "$work/crl.pem" -outform DER -out "$out/crl_inter_fresh.der"
+crl crl_inter_fresh.der inter 20250601000000Z 20390101000000Z crl_ext
 
 openssl genpkey -algorithm gost2001 -pkeyopt paramset:B -out "$out/plain.key"
 # The 64-byte key: the contents of the OCTET STRING in subjectPublicKey.
