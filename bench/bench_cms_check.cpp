@@ -29,7 +29,7 @@
 #include "core/cr_api.h"
 #include "platform/library.h"
 #include "testing/openssl_gost_engine.h"
-#include "testing/program_run.h"
+#include "testing/openssl_program.h"
 
 namespace {
 
@@ -67,9 +67,7 @@ struct Setup {
     data = (folder / "data.bin").string();
     signature = (folder / "data.p7s").string();
     configuration = (folder / "openssl.cnf").string();
-    std::ofstream(configuration) << "openssl_conf = openssl_init\n[openssl_init]\nengines = engine_section\n"
-                                    "[engine_section]\ngost = gost_section\n[gost_section]\nengine_id = gost\n"
-                                    "default_algorithms = ALL\n";
+    testing_support::write_gost_engine_configuration(configuration);
     write_data();
     seed_generator();
     platform::LibraryHandle cms = platform::load_library(L"Sigmora64.dll");
@@ -106,11 +104,10 @@ struct Setup {
   }
 
   void sign_file() {
-    setenv("OPENSSL_CONF", configuration.c_str(), 1);
-    const testing_support::ProgramRun run = testing_support::run_program_with_errors(
-        {"openssl", "cms", "-sign", "-binary", "-md", "md_gost94", "-in", data, "-signer", chain("user1.pem"),
-         "-inkey", chain("user1.key"), "-certfile", chain("inter.pem"), "-outform", "DER", "-out", signature});
-    unsetenv("OPENSSL_CONF");
+    const testing_support::ProgramRun run = testing_support::run_openssl_with_engine(
+        configuration, {"cms", "-sign", "-binary", "-md", "md_gost94", "-in", data, "-signer", chain("user1.pem"),
+                        "-inkey", chain("user1.key"), "-certfile", chain("inter.pem"), "-outform", "DER", "-out",
+                        signature});
     if (run.code != 0) error = "openssl cms -sign failed: " + run.output;
   }
 

@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 #include <openssl/x509_vfy.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
-#include "testing/program_run.h"
+#include "testing/openssl_program.h"
 #include "testing/test_folder.h"
 
 namespace {
@@ -44,26 +42,16 @@ std::vector<std::string> link_crls() {
 
 class ChainWalkOpenssl : public ::testing::Test {
  protected:
-  ChainWalkOpenssl() {
-    // The engine lines as the fixture scripts take them.
-    const testing_support::ProgramRun lines =
-        testing_support::run_program({"bash", "-c", ". \"$0\" && gost_engine_conf", ENGINE_CONF_SH});
-    EXPECT_EQ(lines.code, 0);
-    configuration_ = (folder_ / "openssl.cnf").string();
-    std::ofstream(configuration_) << lines.output;
-  }
-
   // The first error code `openssl verify` reports, 0 for OK, -1 for neither.
   int verify(const VerifyCase& c, std::string* output) {
-    std::vector<std::string> arguments = {"openssl", "verify", "-crl_check_all", "-attime", kCheckTime};
+    std::vector<std::string> arguments = {"verify", "-crl_check_all", "-attime", kCheckTime};
     if (c.trusted.empty()) arguments.insert(arguments.end(), {"-no-CAfile", "-no-CApath", "-no-CAstore"});
     for (const std::string& name : c.trusted) arguments.insert(arguments.end(), {"-CAfile", in_set(name)});
     for (const std::string& name : c.untrusted) arguments.insert(arguments.end(), {"-untrusted", in_set(name)});
     for (const std::string& name : c.crls) arguments.insert(arguments.end(), {"-CRLfile", in_set(name)});
     arguments.push_back(in_set(c.certificate));
-    setenv("OPENSSL_CONF", configuration_.c_str(), 1);
-    const testing_support::ProgramRun run = testing_support::run_program_with_errors(arguments);
-    unsetenv("OPENSSL_CONF");
+    const testing_support::ProgramRun run =
+        testing_support::run_openssl_with_engine((folder_ / "openssl.cnf").string(), arguments);
     *output = run.output;
     std::smatch found;
     if (std::regex_search(run.output, found, std::regex("error (\\d+) at \\d+ depth"))) {
@@ -74,7 +62,6 @@ class ChainWalkOpenssl : public ::testing::Test {
   }
 
   testing_support::TestFolder folder_{"chain-walk-openssl"};
-  std::string configuration_;
 };
 
 TEST_F(ChainWalkOpenssl, JudgesTheWalksCases) {

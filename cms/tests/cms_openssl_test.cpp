@@ -3,14 +3,12 @@
 // second of two signers removed passes `openssl cms -verify`.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "cms/cms_api.h"
 #include "cms/tests/chain_fixture.h"
-#include "testing/program_run.h"
+#include "testing/openssl_program.h"
 
 namespace {
 
@@ -19,16 +17,8 @@ using cms_test::ChainFixture;
 class CmsOpenssl : public ChainFixture {
  protected:
   // openssl with the GOST engine loaded by a configuration of the test's own.
-  testing_support::ProgramRun openssl(std::vector<std::string> arguments) {
-    const std::string configuration = path_of("openssl.cnf");
-    std::ofstream(configuration) << "openssl_conf = openssl_init\n[openssl_init]\nengines = engine_section\n"
-                                    "[engine_section]\ngost = gost_section\n[gost_section]\nengine_id = gost\n"
-                                    "default_algorithms = ALL\n";
-    setenv("OPENSSL_CONF", configuration.c_str(), 1);
-    arguments.insert(arguments.begin(), "openssl");
-    testing_support::ProgramRun run = testing_support::run_program_with_errors(arguments);
-    unsetenv("OPENSSL_CONF");
-    return run;
+  testing_support::ProgramRun openssl(const std::vector<std::string>& arguments) {
+    return testing_support::run_openssl_with_engine(path_of("openssl.cnf"), arguments);
   }
 };
 

@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "cms/tests/encrypt_fixture.h"
 #include "cms/tests/openssl_print.h"
-#include "testing/program_run.h"
+#include "testing/openssl_program.h"
 
 namespace {
 
@@ -43,16 +42,8 @@ class EncryptOpenssl : public cms_test::EncryptFixture {
   }
 
   // openssl with the GOST engine loaded by a configuration of the test's own.
-  ProgramRun openssl(std::vector<std::string> arguments) const {
-    const std::string configuration = path("openssl.cnf");
-    std::ofstream(configuration) << "openssl_conf = openssl_init\n[openssl_init]\nengines = engine_section\n"
-                                    "[engine_section]\ngost = gost_section\n[gost_section]\nengine_id = gost\n"
-                                    "default_algorithms = ALL\n";
-    setenv("OPENSSL_CONF", configuration.c_str(), 1);
-    arguments.insert(arguments.begin(), "openssl");
-    ProgramRun run = testing_support::run_program_with_errors(arguments);
-    unsetenv("OPENSSL_CONF");
-    return run;
+  ProgramRun openssl(const std::vector<std::string>& arguments) const {
+    return testing_support::run_openssl_with_engine(path("openssl.cnf"), arguments);
   }
 
   // What openssl prints of a DER message.

@@ -6,7 +6,6 @@
 // read back, and a certificate issued from one that serves a signature.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,7 +16,7 @@
 #include "cms/signing_identifiers.h"
 #include "cms/tests/signing_fixture.h"
 #include "platform/codepage.h"
-#include "testing/program_run.h"
+#include "testing/openssl_program.h"
 
 namespace {
 
@@ -28,16 +27,8 @@ const std::string kContent = "Платёжное поручение № 24\r\nС
 
 class SigningOpenssl : public cms_test::SigningFixture {
  protected:
-  ProgramRun openssl(std::vector<std::string> arguments) {
-    const std::string configuration = path_of("openssl.cnf");
-    std::ofstream(configuration) << "openssl_conf = openssl_init\n[openssl_init]\nengines = engine_section\n"
-                                    "[engine_section]\ngost = gost_section\n[gost_section]\nengine_id = gost\n"
-                                    "default_algorithms = ALL\n";
-    setenv("OPENSSL_CONF", configuration.c_str(), 1);
-    arguments.insert(arguments.begin(), "openssl");
-    ProgramRun run = testing_support::run_program_with_errors(arguments);
-    unsetenv("OPENSSL_CONF");
-    return run;
+  ProgramRun openssl(const std::vector<std::string>& arguments) {
+    return testing_support::run_openssl_with_engine(path_of("openssl.cnf"), arguments);
   }
   // `openssl cms -verify` of a file of the test's folder against one CA.
   ProgramRun verify(const std::string& signature, const std::string& ca, const std::string& form = "DER",

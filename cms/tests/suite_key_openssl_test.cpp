@@ -3,7 +3,6 @@
 // the user's certificate, for the committed sets and a set made afresh.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -11,7 +10,7 @@
 #include "cms/asn1_binding.h"
 #include "cms/tests/cms_fixture.h"
 #include "cms/tests/suite_keys.h"
-#include "testing/program_run.h"
+#include "testing/openssl_program.h"
 
 namespace {
 
@@ -20,16 +19,8 @@ using cms_test::SuiteKey;
 
 class SuiteKeyOpenssl : public cms_test::CmsFixture {
  protected:
-  testing_support::ProgramRun openssl(std::vector<std::string> arguments) {
-    const std::string configuration = path_of("openssl.cnf");
-    std::ofstream(configuration) << "openssl_conf = openssl_init\n[openssl_init]\nengines = engine_section\n"
-                                    "[engine_section]\ngost = gost_section\n[gost_section]\nengine_id = gost\n"
-                                    "default_algorithms = ALL\n";
-    setenv("OPENSSL_CONF", configuration.c_str(), 1);
-    arguments.insert(arguments.begin(), "openssl");
-    testing_support::ProgramRun run = testing_support::run_program_with_errors(arguments);
-    unsetenv("OPENSSL_CONF");
-    return run;
+  testing_support::ProgramRun openssl(const std::vector<std::string>& arguments) {
+    return testing_support::run_openssl_with_engine(path_of("openssl.cnf"), arguments);
   }
   void write(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::ofstream(path_of(name), std::ios::binary)

@@ -17,7 +17,7 @@
 #include "console_modes_fixture.h"
 #include "core/cr_api.h"
 #include "platform/codepage.h"
-#include "testing/program_run.h"
+#include "testing/openssl_program.h"
 #include "tools/console/cert_store.h"
 #include "tools/console/tool.h"
 
@@ -99,13 +99,10 @@ class ConsolePkcs7 : public console_test::ModesTest {
   // intermediate is trusted beside the root.
   testing_support::ProgramRun openssl_verify(const std::string& signature, const std::string& content) {
     std::ofstream(native("ca.pem"), std::ios::binary) << bytes_of(chain("root.pem")) << bytes_of(chain("inter.pem"));
-    const std::string configuration = native("openssl.cnf").string();
-    std::ofstream(configuration) << "openssl_conf = openssl_init\n[openssl_init]\nengines = engine_section\n"
-                                    "[engine_section]\ngost = gost_section\n[gost_section]\nengine_id = gost\n"
-                                    "default_algorithms = ALL\n";
-    return testing_support::run_program_with_errors(
-        {"env", "OPENSSL_CONF=" + configuration, "openssl", "cms", "-verify", "-binary", "-inform", "DER", "-in",
-         native(signature).string(), "-content", native(content).string(), "-CAfile", native("ca.pem").string(), "-out", native("verified.out").string()});
+    return testing_support::run_openssl_with_engine(
+        native("openssl.cnf").string(),
+        {"cms", "-verify", "-binary", "-inform", "DER", "-in", native(signature).string(), "-content",
+         native(content).string(), "-CAfile", native("ca.pem").string(), "-out", native("verified.out").string()});
   }
 #endif
 };
