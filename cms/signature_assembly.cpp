@@ -1,11 +1,15 @@
 #include "cms/signature_assembly.h"
 
 #include <cstring>
+#include <string>
 
+#include "base/whole_file.h"
 #include "cms/asn1_binding.h"
 #include "cms/cms_result.h"
 #include "cms/signed_data_reader.h"
 #include "cms/signing_identifiers.h"
+#include "platform/codepage.h"
+#include "platform/file.h"
 
 namespace cms {
 namespace {
@@ -189,6 +193,14 @@ int deliver(const std::vector<uint8_t>& bytes, uint8_t* out, uint32_t* size) {
   if (needed != 0) std::memcpy(out, bytes.data(), needed);
   *size = needed;
   return CMS_OK;
+}
+
+int read_existing_signature(const char* path, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  if (path == nullptr || path[0] == '\0') return CMS_OK;
+  std::wstring wide;
+  if (!platform::ansi_to_wide(path, wide, platform::max_path_chars)) return CMS_ERR_PARAM;
+  return read_whole_file(wide, bytes);
 }
 
 }  // namespace cms

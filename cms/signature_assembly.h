@@ -71,4 +71,9 @@ class SigningTime {
 // length and 0, a short one the length and 49.
 int deliver(const std::vector<uint8_t>& bytes, uint8_t* out, uint32_t* size);
 
+// The existing signature a file form adds its signer to: none (empty) when
+// no file is named, else the file read whole (its read error; 32 when the
+// name does not convert).
+int read_existing_signature(const char* path, std::vector<uint8_t>& bytes);
+
 }  // namespace cms

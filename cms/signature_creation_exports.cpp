@@ -198,11 +198,7 @@ int CreateFileSignaturePkcs7ByFile(const LibraryTime* signingTime, const char* d
   int result = cms::hash_file(data_path, digest, &size);
   if (result != CMS_OK) return result;
   std::vector<uint8_t> existing;
-  if (existingFile != nullptr && existingFile[0] != '\0') {
-    std::wstring existing_path;
-    if (!platform::ansi_to_wide(existingFile, existing_path, platform::max_path_chars)) return CMS_ERR_PARAM;
-    if ((result = read_whole_file(existing_path, existing)) != CMS_OK) return result;
-  }
+  if ((result = cms::read_existing_signature(existingFile, existing)) != CMS_OK) return result;
   std::vector<uint8_t> der;
   result = signature_by_hash(signingTime, digest, kDigestLength, certificate, certificateLength,
                              existing.empty() ? nullptr : existing.data(), static_cast<uint32_t>(existing.size()),

@@ -213,11 +213,7 @@ int CreateFileSignaturePkcs7ByFileWithChainByTrusted(const LibraryTime* signingT
   }
   if (result != CMS_OK) return result;
   std::vector<uint8_t> existing;
-  if (existingFile != nullptr && existingFile[0] != '\0') {
-    std::wstring existing_path;
-    if (!platform::ansi_to_wide(existingFile, existing_path, platform::max_path_chars)) return CMS_ERR_PARAM;
-    if ((result = read_whole_file(existing_path, existing)) != CMS_OK) return result;
-  }
+  if ((result = cms::read_existing_signature(existingFile, existing)) != CMS_OK) return result;
   // An attached signature of an empty file still carries its (empty) content.
   static const uint8_t kEmpty[1] = {};
   const uint8_t* carried = attached != 0 ? (content.empty() ? kEmpty : content.data()) : nullptr;
