@@ -35,11 +35,6 @@ bool ssl_complete(const CoreFunctions& f) {
   return f.ssl_decrypt_data != nullptr && f.ssl_encrypt_key != nullptr && f.ssl_encrypt_data != nullptr;
 }
 
-template <typename Function>
-void look_up(platform::LibraryHandle module, const char* name, Function& slot) {
-  slot = reinterpret_cast<Function>(platform::library_symbol(module, name));
-}
-
 // The builds of the core this library looks for, own folder first.
 const wchar_t* const core_names[] = {
 #if INTPTR_MAX > INT32_MAX
@@ -70,46 +65,44 @@ int binding_decision(const CoreFunctions& f, int level) {
 
 bool look_up_core(platform::LibraryHandle module, CoreFunctions& f) {
   f = CoreFunctions{};
-  void* init = platform::library_symbol(module, "cr_init");
-  if (platform::library_symbol(module, "cr_load_elgkey_mk") != nullptr)
-    f.init = reinterpret_cast<decltype(f.init)>(init);
-  else
-    f.init3 = reinterpret_cast<cr_init3_function>(init);
-  if (init == nullptr) return false;
-  look_up(module, "cr_uninit", f.uninit);
-  look_up(module, "cr_pkey_getid", f.pkey_getid);
-  look_up(module, "cr_load_elgkey", f.load_elgkey);
-  look_up(module, "cr_load_elgkey_ext", f.load_elgkey_ext);
-  look_up(module, "cr_elgkey_close", f.elgkey_close);
-  look_up(module, "cr_pkey_close", f.pkey_close);
-  look_up(module, "cr_sign_buf", f.sign_buf);
-  look_up(module, "cr_check_buf", f.check_buf);
-  look_up(module, "cr_check_hash", f.check_hash);
-  look_up(module, "cr_pkey_put", f.pkey_put);
-  look_up(module, "cr_sign_file", f.sign_file);
-  look_up(module, "cr_check_file", f.check_file);
-  look_up(module, "cr_pkbase_open", f.pkbase_open);
-  look_up(module, "cr_pkbase_find", f.pkbase_find);
-  look_up(module, "cr_pkbase_close", f.pkbase_close);
-  look_up(module, "cr_elgkey_getid", f.elgkey_getid);
-  look_up(module, "cr_buf_put_sign_struct", f.buf_put_sign_struct);
-  look_up(module, "cr_buf_get_sign_struct", f.buf_get_sign_struct);
-  look_up(module, "cr_file_get_sign_struct", f.file_get_sign_struct);
-  look_up(module, "cr_pkbase_open_membuf", f.pkbase_open_membuf);
-  look_up(module, "cr_pkbase_findfirst", f.pkbase_findfirst);
-  look_up(module, "cr_pkbase_findnext", f.pkbase_findnext);
-  look_up(module, "cr_hash_open", f.hash_open);
-  look_up(module, "cr_hash_calc", f.hash_calc);
-  look_up(module, "cr_hash_return", f.hash_return);
-  look_up(module, "cr_hash_close", f.hash_close);
-  look_up(module, "cr_sign_hash", f.sign_hash);
-  look_up(module, "cr_gen_pubkey", f.gen_pubkey);
-  look_up(module, "cr_pkey_getinfo", f.pkey_getinfo);
-  look_up(module, "cr_ssl_decrypt_data", f.ssl_decrypt_data);
-  look_up(module, "cr_ssl_encrypt_key", f.ssl_encrypt_key);
-  look_up(module, "cr_ssl_encrypt_data", f.ssl_encrypt_data);
-  look_up(module, "cr_set_param", f.set_param);
-  look_up(module, "cr_init_prnd", f.init_prnd);
+  binding::CoreTable t;
+  if (!binding::look_up_core(module, t)) return false;
+  f.init = t.cr_init;
+  f.init3 = t.cr_init3;
+  f.uninit = t.cr_uninit;
+  f.pkey_getid = t.cr_pkey_getid;
+  f.load_elgkey = t.cr_load_elgkey;
+  f.load_elgkey_ext = t.cr_load_elgkey_ext;
+  f.elgkey_close = t.cr_elgkey_close;
+  f.pkey_close = t.cr_pkey_close;
+  f.sign_buf = t.cr_sign_buf;
+  f.check_buf = t.cr_check_buf;
+  f.check_hash = t.cr_check_hash;
+  f.pkey_put = t.cr_pkey_put;
+  f.sign_file = t.cr_sign_file;
+  f.check_file = t.cr_check_file;
+  f.pkbase_open = t.cr_pkbase_open;
+  f.pkbase_find = t.cr_pkbase_find;
+  f.pkbase_close = t.cr_pkbase_close;
+  f.elgkey_getid = t.cr_elgkey_getid;
+  f.buf_put_sign_struct = t.cr_buf_put_sign_struct;
+  f.buf_get_sign_struct = t.cr_buf_get_sign_struct;
+  f.file_get_sign_struct = t.cr_file_get_sign_struct;
+  f.pkbase_open_membuf = t.cr_pkbase_open_membuf;
+  f.pkbase_findfirst = t.cr_pkbase_findfirst;
+  f.pkbase_findnext = t.cr_pkbase_findnext;
+  f.hash_open = t.cr_hash_open;
+  f.hash_calc = t.cr_hash_calc;
+  f.hash_return = t.cr_hash_return;
+  f.hash_close = t.cr_hash_close;
+  f.sign_hash = t.cr_sign_hash;
+  f.gen_pubkey = t.cr_gen_pubkey;
+  f.pkey_getinfo = t.cr_pkey_getinfo;
+  f.ssl_decrypt_data = t.cr_ssl_decrypt_data;
+  f.ssl_encrypt_key = t.cr_ssl_encrypt_key;
+  f.ssl_encrypt_data = t.cr_ssl_encrypt_data;
+  f.set_param = t.cr_set_param;
+  f.init_prnd = t.cr_init_prnd;
   return true;
 }
 

@@ -4,22 +4,18 @@
 // function the build lacks is never called.
 #pragma once
 
+#include "core/binding/core_table.h"
 #include "core/cr_api.h"
 #include "platform/library.h"
 
 namespace cms {
 
-// The core's older three-argument cr_init (cores without cr_load_elgkey_mk).
-using cr_init3_function = cr_result (*)(int mode, int* flags, cr_handle* context);
-// The three functions of the encrypted-message builds of the core.
-using cr_ssl_encrypt_data_function = cr_result (*)(cr_handle context, void* buffer, int length, void* iv,
-                                                   void* content_key);
-using cr_ssl_encrypt_key_function = cr_result (*)(cr_handle context, void* encrypted_key, void* mac,
-                                                  const void* content_key, void* ukm, const void* recipient_key,
-                                                  int letter, void* ephemeral_key);
-using cr_ssl_decrypt_data_function = cr_result (*)(cr_handle key, const void* mac, const void* encrypted_key,
-                                                   const void* ephemeral_key, const void* ukm, const void* iv,
-                                                   void* buffer, int length);
+// The older form of cr_init and the cr_ssl_ functions, as the one table of
+// the core's functions declares them.
+using binding::cr_init3_function;
+using binding::cr_ssl_decrypt_data_function;
+using binding::cr_ssl_encrypt_data_function;
+using binding::cr_ssl_encrypt_key_function;
 
 struct CoreFunctions {
   decltype(&::cr_init) init = nullptr;  // exactly one of init and init3

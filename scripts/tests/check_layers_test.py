@@ -46,7 +46,20 @@ def main():
         sideways = run(root)
         assert sideways.returncode == 1 and "cms/sign.cpp:2:" in sideways.stdout, sideways.stdout
         assert "cms/sign.cpp:1:" not in sideways.stdout, sideways.stdout
-    print("check_layers_test: 3 passed, 0 failed")
+
+        # The programs' shared operations stand below every program: they
+        # may use the libraries and common/, never a program's folder.
+        (root / "cms/sign.cpp").unlink()
+        write(root, "tools/console/main.cpp", '#include "operations/files/signing.h"\n')
+        write(root, "operations/files/signing.h", '#include "cms/cms_api.h"\n#include "core/binding/core_table.h"\n')
+        downward = run(root)
+        assert downward.returncode == 0, downward.stdout
+        write(root, "operations/keys/prompter.h", '#pragma once\n#include "tools/console/console_io.h"\n')
+        upward = run(root)
+        assert upward.returncode == 1, upward.stdout
+        assert ("operations/keys/prompter.h:2: layer operations includes tools/console/console_io.h of layer tools"
+                in upward.stdout), upward.stdout
+    print("check_layers_test: 5 passed, 0 failed")
     return 0
 
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/binding/core_binding.h"
+
 namespace testing_support {
 
 template <typename Function>
@@ -13,14 +15,18 @@ void SslCore::find(const char* name, Function& slot) {
 SslCore::SslCore(const std::wstring& path) : module_(platform::load_library(path)) {
   if (module_ == nullptr) return;
   ok_ = true;
-  find("cr_init", init_);
-  find("cr_uninit", uninit_);
-  find("cr_load_elgkey_ext", load_elgkey_ext_);
-  find("cr_elgkey_close", elgkey_close_);
-  find("cr_gen_pubkey", gen_pubkey_);
-  find("cr_pkey_getinfo", pkey_getinfo_);
-  find("cr_pkey_close", pkey_close_);
-  find("cr_init_prnd", init_prnd_);
+  // The core's functions through the one table of them.
+  binding::BindOutcome bound = binding::bind_core(module_,
+                                                  {{"cr_init", "", ""},
+                                                   {"cr_uninit", "", ""},
+                                                   {"cr_load_elgkey_ext", "", ""},
+                                                   {"cr_elgkey_close", "", ""},
+                                                   {"cr_gen_pubkey", "", ""},
+                                                   {"cr_pkey_getinfo", "", ""},
+                                                   {"cr_pkey_close", "", ""},
+                                                   {"cr_init_prnd", "", ""}},
+                                                  core_);
+  if (!bound.ok()) ok_ = false;
   find("zarn_ssl_reset", reset_);
   find("zarn_ssl_set_answer", set_answer_);
   find("zarn_ssl_set_output", set_output_);
@@ -31,19 +37,19 @@ SslCore::SslCore(const std::wstring& path) : module_(platform::load_library(path
   // A files context without a main key: the core makes it and says that no
   // main key was loaded.
   int flags = 0;
-  init_(0, nullptr, nullptr, "", nullptr, nullptr, &flags, &context_);
+  core_.init(0, nullptr, nullptr, "", nullptr, nullptr, &flags, &context_);
   if (context_ == 0) ok_ = false;
   reset_();
 }
 
 SslCore::~SslCore() {
   if (!ok_) return;
-  for (cr_handle key : keys_) elgkey_close_(context_, key);
-  uninit_(context_);
+  for (cr_handle key : keys_) core_.cr_elgkey_close(context_, key);
+  core_.cr_uninit(context_);
   reset_();
 }
 
-bool SslCore::seed_generator() const { return ok_ && init_prnd_(context_, "", 1) == 0; }
+bool SslCore::seed_generator() const { return ok_ && core_.cr_init_prnd(context_, "", 1) == 0; }
 
 cr_handle SslCore::load_key(const std::uint8_t private_key[32]) {
   if (!ok_) return 0;
@@ -54,8 +60,8 @@ cr_handle SslCore::load_key(const std::uint8_t private_key[32]) {
   char id[100] = {};
   int id_size = sizeof id;
   cr_handle key = 0;
-  if (load_elgkey_ext_(context_, nullptr, 0, reinterpret_cast<const char*>(image), -1, nullptr, nullptr, id, &id_size,
-                       0, &key) != 0)
+  if (core_.cr_load_elgkey_ext(context_, nullptr, 0, reinterpret_cast<const char*>(image), -1, nullptr, nullptr, id,
+                               &id_size, 0, &key) != 0)
     return 0;
   keys_.push_back(key);
   return key;
@@ -64,16 +70,16 @@ cr_handle SslCore::load_key(const std::uint8_t private_key[32]) {
 std::vector<std::uint8_t> SslCore::public_key(cr_handle key) const {
   std::vector<std::uint8_t> out;
   cr_handle public_key = 0;
-  if (!ok_ || gen_pubkey_(context_, key, &public_key) != 0) return out;
+  if (!ok_ || core_.cr_gen_pubkey(context_, key, &public_key) != 0) return out;
   std::uint8_t record[256] = {};
   int record_size = sizeof record;
   char id[33] = {};
   int id_size = sizeof id;
-  if (pkey_getinfo_(public_key, id, &id_size, record, &record_size) == 0) {
+  if (core_.cr_pkey_getinfo(public_key, id, &id_size, record, &record_size) == 0) {
     out.assign(record, record + 32);
     out.insert(out.end(), record + 64, record + 96);
   }
-  pkey_close_(public_key);
+  core_.cr_pkey_close(public_key);
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/binding/core_table.h"
 #include "core/cr_api.h"
 #include "platform/library.h"
 #include "testing/library_variants/ssl_stand_ins.h"
@@ -59,14 +60,7 @@ class SslCore {
   bool ok_ = false;
   cr_handle context_ = 0;
   std::vector<cr_handle> keys_;
-  decltype(&::cr_init) init_ = nullptr;
-  decltype(&::cr_uninit) uninit_ = nullptr;
-  decltype(&::cr_load_elgkey_ext) load_elgkey_ext_ = nullptr;
-  decltype(&::cr_elgkey_close) elgkey_close_ = nullptr;
-  decltype(&::cr_gen_pubkey) gen_pubkey_ = nullptr;
-  decltype(&::cr_pkey_getinfo) pkey_getinfo_ = nullptr;
-  decltype(&::cr_pkey_close) pkey_close_ = nullptr;
-  decltype(&::cr_init_prnd) init_prnd_ = nullptr;
+  binding::CoreTable core_;
   zarn_ssl_reset_function reset_ = nullptr;
   zarn_ssl_set_answer_function set_answer_ = nullptr;
   zarn_ssl_set_output_function set_output_ = nullptr;
