@@ -9,6 +9,10 @@
 // and `/d` (subscriber 2 of a network to its centre, and the centre
 // reading them) run over the same 1,000 files against one `openssl enc
 // -engine gost -gost89` per file, with the bar of checking.
+// `console_check_10_blocks` runs `quillmark /p` on one file of 256 MiB
+// signed ten times against one hash pass over the file through the core's
+// exports: the ten signed prefixes are hashed in one read, so the bar is
+// core/one_hash_pass of at least 0.83x (the check at most 1.2 times the pass).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -253,6 +257,81 @@ void crypt_openssl(benchmark::State& state, bool encrypt) {
   per_file(state, openssl_files);
 }
 
+constexpr std::int64_t big_file_size = std::int64_t{256} << 20;
+constexpr int big_file_blocks = 10;
+
+// The 256 MiB file with its ten signature blocks, made once.
+std::string big_file() {
+  static const std::string path = []() -> std::string {
+    if (!bench().ready) return std::string();
+    const fs::path folder = bench().folder / "c" / "big";
+    fs::create_directories(folder);
+    {
+      std::ofstream out(folder / "big.bin", std::ios::binary);
+      std::string piece(std::size_t{1} << 20, '\0');
+      std::uint32_t state = 2718281;
+      for (std::int64_t done = 0; done < big_file_size; done += static_cast<std::int64_t>(piece.size())) {
+        for (char& c : piece) c = static_cast<char>((state = state * 1664525 + 1013904223) >> 24);
+        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+      }
+    }
+    int flags = 0;
+    cr_handle context = 0, key = 0;
+    std::ifstream record_in(bench().folder / "c" / "mask.key", std::ios::binary);
+    const std::string record((std::istreambuf_iterator<char>(record_in)), {});
+    char id[40] = {};
+    int id_size = sizeof id;
+    bool ok = cr_init(0, "A:\\gk.db3", "A:\\uz.db3", "", nullptr, nullptr, &flags, &context) == 0 &&
+              cr_init_prnd(context, "A:\\prnd.db3", 0) == 0 &&
+              cr_read_skey_mk(context, record.data(), static_cast<int>(record.size()), "A:\\sign.key", id, &id_size,
+                              &key) == 0;
+    for (int i = 0; ok && i < big_file_blocks; ++i) ok = cr_sign_file(context, key, "C:\\big\\big.bin") == 0;
+    if (key != 0) cr_elgkey_close(context, key);
+    if (context != 0) cr_uninit(context);
+    return ok ? "C:\\big\\big.bin" : std::string();
+  }();
+  return path;
+}
+
+void check_blocks_core(benchmark::State& state) {
+  const std::string file = big_file();
+  if (file.empty()) {
+    state.SkipWithError("the signed 256 MiB file could not be made");
+    return;
+  }
+  for (auto _ : state) {
+    if (!run({bench().quillmark, "/p", file})) {
+      state.SkipWithError("quillmark failed");
+      return;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * big_file_size);
+}
+
+void check_blocks_hash_pass(benchmark::State& state) {
+  if (big_file().empty()) {
+    state.SkipWithError("the signed 256 MiB file could not be made");
+    return;
+  }
+  std::vector<char> piece(std::size_t{1} << 20);
+  for (auto _ : state) {
+    std::ifstream in(bench().folder / "c" / "big" / "big.bin", std::ios::binary);
+    cr_handle hash = 0;
+    bool ok = cr_hash_open(&hash) == 0;
+    while (ok && in.read(piece.data(), static_cast<std::streamsize>(piece.size())).gcount() > 0)
+      ok = cr_hash_calc(hash, piece.data(), static_cast<int>(in.gcount())) == 0;
+    unsigned char digest[32];
+    int size = sizeof digest;
+    ok = ok && cr_hash_return(hash, digest, &size) == 0;
+    cr_hash_close(hash);
+    if (!ok) {
+      state.SkipWithError("the hash pass failed");
+      return;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * big_file_size);
+}
+
 void sign_core(benchmark::State& state) { console_core(state, "/s"); }
 void encrypt_core(benchmark::State& state) { console_crypt(state, true); }
 void decrypt_core(benchmark::State& state) { console_crypt(state, false); }
@@ -268,6 +347,16 @@ BENCHMARK(sign_core)->Name("console_sign:core")->Unit(benchmark::kMillisecond)->
 BENCHMARK(sign_openssl)->Name("console_sign:openssl")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(check_core)->Name("console_check:core")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(check_openssl)->Name("console_check:openssl")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(check_blocks_core)
+    ->Name("console_check_10_blocks:core")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(check_blocks_hash_pass)
+    ->Name("console_check_10_blocks:one_hash_pass")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 BENCHMARK(encrypt_core)->Name("console_encrypt:core")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(encrypt_openssl)->Name("console_encrypt:openssl")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(decrypt_core)->Name("console_decrypt:core")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

@@ -1,4 +1,4 @@
-// The central subscriber's key of the console tool from any bytes as the
+// The central subscriber's key of the shared operations from any bytes as the
 // installed key file and the encrypted file: the input is a 16-bit length
 // n, n bytes of key file, and the rest the encrypted file. Nothing may read
 // outside them, and a key comes back only from a key file of subscriber 1
@@ -13,8 +13,9 @@
 #include <string>
 
 #include "core/api/library_state.h"
+#include "core/binding/core_linked.h"
 #include "core/cr_api.h"
-#include "tools/console/composite_key.h"
+#include "operations/keys/composite_key.h"
 
 namespace {
 
@@ -58,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   write(key_file, data, key_size);
   write(encrypted, data + key_size, size - key_size);
   cr_handle key = 0;
-  const int result = console::load_composite_key(setup.context, key_file.string(), encrypted.string(), 1, &key);
+  const int result = operations::load_composite_key(binding::linked_core(), setup.context, key_file.string(),
+                                                    encrypted.string(), 1, &key);
   if (key != 0) {
     const std::size_t recipient = size - key_size >= 8 ? (data[key_size + 6] | data[key_size + 7] << 8) : 0;
     const bool central = key_size >= 6 && data[2] == 1 && data[3] == 0;

@@ -4,12 +4,12 @@
 #include <new>
 
 #include "asn1/asn1_api.h"
+#include "operations/files/core_text.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/file_read.h"
 #include "platform/file_search.h"
 #include "platform/file_system.h"
-#include "tools/console/core_text.h"
 #include "tools/console/exit_codes.h"
 #include "tools/console/tool.h"
 
@@ -26,7 +26,7 @@ constexpr std::size_t slack = 10;
 
 int read_cert_file(const std::string& path, unsigned char* buffer, std::uint32_t* length) {
   if (path.empty() || length == nullptr) return result_bad_argument;
-  std::FILE* file = platform::open_file(wide_path(path), "rb");
+  std::FILE* file = platform::open_file(operations::wide_path(path), "rb");
   if (file == nullptr) return result_cannot_open;
   const std::int64_t size = platform::file_length(file);
   if (size < 0 || size > static_cast<std::int64_t>(UINT32_MAX)) {
@@ -82,7 +82,7 @@ void load_cert_store(Tool& tool) {
   const std::string folder = platform::from_wide(platform::mask_folder(wide_mask), platform::CodePage::utf8);
   for (const std::wstring& name : names) {
     const std::string path = folder + platform::from_wide(name, platform::CodePage::utf8);
-    const std::int64_t size = platform::file_size(wide_path(path));
+    const std::int64_t size = platform::file_size(operations::wide_path(path));
     if (size > static_cast<std::int64_t>(UINT32_MAX)) continue;
     const std::uint32_t listed = size < 0 ? 0 : static_cast<std::uint32_t>(size);
     if (store.size() == cert_store_limit) {

@@ -1,15 +1,20 @@
 #include "tools/console/checking.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
-#include "base/checksums.h"
 #include "common/error_texts.h"
 #include "common/operation_log.h"
+#include "core/binding/core_linked.h"
 #include "core/cr_api.h"
+#include "operations/files/core_text.h"
+#include "operations/files/file_hash.h"
+#include "operations/signatures/own_blocks.h"
 #include "platform/file.h"
-#include "tools/console/core_text.h"
 #include "tools/console/exit_codes.h"
 #include "tools/console/keyboard.h"
 #include "tools/console/pkcs7_checking.h"
@@ -20,11 +25,8 @@ namespace console {
 namespace {
 
 constexpr int control_size = 32;
-constexpr int control_hashed = 30;
-constexpr std::size_t control_read_piece = 16384;
 constexpr unsigned poll_pause_ms = 10;
 constexpr int id_field = 33;
-constexpr int signature_room = 1024;
 
 constexpr int result_no_signature = 11;
 constexpr int result_key_unknown = 19;
@@ -64,42 +66,24 @@ std::string formatted(const char* format, ...) {
   return text;
 }
 
-// The control value of the administrators' base: 32 bytes of its digest,
-// the last two replaced by the CRC of the first 30. 0, or 121 with the
-// report.
+// The control value of the administrators' base (the shared operations'
+// computation) with its texts: 0, or 121 with the report.
 int computed_control_value(Tool& tool, unsigned char* value, std::string& log_text, FileCheck& check) {
   const std::string& publman = tool.settings.publman;
-  std::FILE* file = platform::open_file(wide_path(publman), "rb");
-  if (file == nullptr) {
+  const int result = operations::computed_control_value(binding::linked_core(), publman, value);
+  if (result == result_base_missing) {
     const std::string text = "Ошибка открытия файла:\n" + publman;
     tool.print("%s\n", text.c_str());
     common::log_message("%s", text.c_str());
-    check.report = control_unread_report;
-    return SIGN_EXIT_BASE_UNAVAILABLE;
-  }
-  cr_handle hash = 0;
-  int result = cr_hash_open(&hash);
-  static unsigned char piece[control_read_piece];
-  while (result == 0) {
-    const std::size_t got = std::fread(piece, 1, sizeof piece, file);
-    if (got > 0) result = cr_hash_calc(hash, piece, static_cast<int>(got));
-    if (got < sizeof piece) break;
-  }
-  std::fclose(file);
-  int length = control_size;
-  if (result == 0) result = cr_hash_return(hash, value, &length);
-  if (hash != 0) cr_hash_close(hash);
-  const std::uint16_t crc = crc16_control(value, control_hashed);
-  value[30] = static_cast<unsigned char>(crc & 0xFF);
-  value[31] = static_cast<unsigned char>(crc >> 8);
-  log_text = "Хэш файла: " + publman + "\n";
-  for (int i = 0; i < control_size; ++i) {
-    log_text += formatted("%02X ", value[i]);
-    if (i == 15 || i == 31) log_text += "\n";
   }
   if (result != 0) {
     check.report = control_unread_report;
     return SIGN_EXIT_BASE_UNAVAILABLE;
+  }
+  log_text = "Хэш файла: " + publman + "\n";
+  for (int i = 0; i < control_size; ++i) {
+    log_text += formatted("%02X ", value[i]);
+    if (i == 15 || i == 31) log_text += "\n";
   }
   return 0;
 }
@@ -229,16 +213,17 @@ int check_admin_signature(Tool& tool, const std::string& selected, FileCheck& ch
   common::log_message("Справочник открытых ключей: \"%s\"", selected.c_str());
   cr_handle admin_base = 0;
   const std::string publman = tool.settings.publman;
-  if (cr_pkbase_load(tool.context, core_path(publman).c_str(), 0, 0, &admin_base) != 0) {
+  if (cr_pkbase_load(tool.context, operations::core_path(publman).c_str(), 0, 0, &admin_base) != 0) {
     common::log_message("-Ошибка! Не найден справочник открытых ключей менеджера:\n\t\t%s", publman.c_str());
     check.report = "Не найден справочник открытых ключей менеджера:\nФайл: " + publman;
     return SIGN_EXIT_BASE_UNAVAILABLE;
   }
   char raw_id[id_field] = {};
   int id_size = id_field;
-  const int result = cr_check_fileW(tool.context, admin_base, wide_path(selected).c_str(), 1, 0, raw_id, &id_size);
+  const int result =
+      cr_check_fileW(tool.context, admin_base, operations::wide_path(selected).c_str(), 1, 0, raw_id, &id_size);
   cr_pkbase_close(admin_base);
-  const std::string id = id_from_core(raw_id);
+  const std::string id = operations::id_from_core(raw_id);
   switch (result) {
     case 0:
       common::log_message("-Подпись менеджера \"%s\" истинная", id.c_str());
@@ -271,18 +256,16 @@ int check_admin_signature(Tool& tool, const std::string& selected, FileCheck& ch
   return SIGN_EXIT_BASE_CHECK_FAILED;
 }
 
-// One block's outcome: the signer's key in the base, the digest of the
-// bytes it covers, the signature against both.
-int check_block(Tool& tool, cr_handle base, const std::string& file, std::int64_t offset, const char* raw_id,
-                const unsigned char* signature, int signature_length) {
+// One block's outcome: the signer's key in the base, then the signature
+// against the digest of the bytes the block covers.
+int check_block(cr_handle context, cr_handle base, const operations::OwnBlock& block,
+                const operations::PrefixDigest& digest) {
   cr_handle key = 0;
-  int result = cr_pkbase_find(base, raw_id, nullptr, nullptr, &key);
-  if (result != 0) return result_key_unknown;
-  cr_handle hash = 0;
-  unsigned char digest[32];
-  result = hash_file_prefix(tool.context, file, tool.settings.extsgn_check != 0 ? 0 : offset, &hash, digest);
-  if (result == 0) result = cr_check_hash(tool.context, key, digest, 32, signature, signature_length);
-  if (hash != 0) cr_hash_close(hash);
+  if (cr_pkbase_find(base, block.raw_id.c_str(), nullptr, nullptr, &key) != 0) return result_key_unknown;
+  int result = digest.result;
+  if (result == 0)
+    result = cr_check_hash(context, key, digest.digest.data(), operations::digest_size, block.signature.data(),
+                           static_cast<int>(block.signature.size()));
   cr_pkey_close(key);
   return result;
 }
@@ -300,29 +283,28 @@ int check_own_blocks(Tool& tool, const std::string& file, const std::string& det
     return SIGN_EXIT_BASE_UNAVAILABLE;
   }
   cr_handle base = 0;
-  if (cr_pkbase_load(tool.context, core_path(selected).c_str(), 0, 0, &base) != 0) {
+  if (cr_pkbase_load(tool.context, operations::core_path(selected).c_str(), 0, 0, &base) != 0) {
     const std::string text = "-Не найден справочник открытых ключей, файл " + selected;
     common::log_message("%s", text.c_str());
     check.report = text.substr(1);
     return SIGN_EXIT_BASE_UNAVAILABLE;
   }
+  // Every block first, then the digests of all the prefixes they sign in
+  // one read of the file.
+  const int limit = s.all_sign != 0 ? std::max(1, s.numof_sign) : INT_MAX;
+  const std::vector<operations::OwnBlock> blocks =
+      operations::read_own_blocks(binding::linked_core(), tool.context, detached, limit);
+  std::vector<std::int64_t> tails;
+  for (const operations::OwnBlock& block : blocks)
+    if (block.result == 0) tails.push_back(s.extsgn_check != 0 ? 0 : block.tail);
+  const std::vector<operations::PrefixDigest> digests =
+      operations::hash_file_prefixes(binding::linked_core(), tool.context, file, tails);
   int result = 0;
-  std::int64_t offset = 0;
-  const std::wstring wide_detached = wide_path(detached);
-  for (int i = 1;; ++i) {
-    unsigned char signature[signature_room];
-    int signature_length = signature_room;
-    char raw_id[id_field] = {};
-    int id_size = id_field;
-    int block_length = 0;
-    int outcome = cr_file_get_sign_structW(tool.context, wide_detached.c_str(), static_cast<int>(offset), signature,
-                                           &signature_length, raw_id, &id_size, &block_length);
-    if (outcome == result_no_signature && i > 1) break;
-    if (outcome == 0) {
-      offset += block_length;
-      outcome = check_block(tool, base, file, offset, raw_id, signature, signature_length);
-    }
-    const std::string id = id_from_core(raw_id);
+  std::size_t next_digest = 0;
+  for (const operations::OwnBlock& block : blocks) {
+    int outcome = block.result;
+    if (outcome == 0) outcome = check_block(tool.context, base, block, digests[next_digest++]);
+    const std::string id = operations::id_from_core(block.raw_id.c_str());
     if (outcome == 0) {
       common::log_message("-Подпись \"%s\" верна%s", id.c_str(), "");
       tool.print("подпись\n%s - истинная%s\n", id.c_str(), "");
@@ -345,7 +327,6 @@ int check_own_blocks(Tool& tool, const std::string& file, const std::string& det
       result = outcome;
       break;
     }
-    if (s.all_sign != 0 && i >= s.numof_sign) break;
   }
   cr_pkbase_close(base);
   return result;
@@ -361,8 +342,6 @@ bool ensure_context(Tool& tool) {
 }
 
 }  // namespace
-
-std::uint16_t crc16_control(const unsigned char* data, std::size_t length) { return ::crc16_compute(data, length); }
 
 int verify_one_file(Tool& tool, const std::string& file) {
   const ToolSettings& s = tool.settings;

@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "operations/keys/control_value.h"
+
 namespace console {
 
 class Tool;
 
-// CRC-16 of the control value's first 30 bytes.
-std::uint16_t crc16_control(const unsigned char* data, std::size_t length);
+using operations::crc16_control;
 
 // 0, or the file's result (1, 2, 3, 120, 121, 122, 1111 or a code of the
 // core).

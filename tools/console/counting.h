@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "operations/signatures/own_blocks.h"
+
 namespace console {
 
 class Tool;
 
-// Moves the end of the file back by `n` bytes: 0, or -1 when it cannot.
-int truncate_file_tail(const std::string& path, std::int64_t n);
+using operations::truncate_file_tail;
 
 // The smallest count over the mask's files, at most N. Both letters in one
 // run share one pass: the second returns the first's result.

@@ -6,10 +6,10 @@
 #include "common/error_texts.h"
 #include "common/operation_log.h"
 #include "core/cr_api.h"
+#include "operations/files/core_text.h"
+#include "operations/files/file_checks.h"
 #include "tools/console/composite_key.h"
-#include "tools/console/core_text.h"
 #include "tools/console/exit_codes.h"
-#include "tools/console/file_checks.h"
 #include "tools/console/key_loading.h"
 #include "tools/console/keyboard.h"
 #include "tools/console/tool.h"
@@ -71,7 +71,7 @@ bool parse_number(const std::string& text, long long* number) {
 int prompted_recipient(Tool& tool) {
   for (;;) {
     tool.print("Введите номер абонента получателя: ");
-    SecretText line;
+    operations::SecretText line;
     input_line(tool, line, recipient_digits, false);
     long long number = -1;
     if (parse_number(line.text(), &number) && number >= 0) return static_cast<int>(number);
@@ -80,9 +80,10 @@ int prompted_recipient(Tool& tool) {
 
 void encrypt_one_file(Tool& tool, int recipient, const std::string& input) {
   const std::string output = encrypted_name(tool.settings, input);
-  int result = output == input ? file_openable(input) : 0;
+  int result = output == input ? operations::file_openable(input) : 0;
   if (result == 0)
-    result = cr_file_encodeW(tool.net_key, recipient, wide_path(input).c_str(), wide_path(output).c_str());
+    result = cr_file_encodeW(tool.net_key, recipient, operations::wide_path(input).c_str(),
+                             operations::wide_path(output).c_str());
   if (result == 0) {
     common::log_message("Зашифрован файл: \"%s\"\n\t\tВ адрес абонента номер \"%d\" - OK", input.c_str(), recipient);
     return;
@@ -107,15 +108,17 @@ int decode_as_central(Tool& tool, const std::string& input, const std::string& o
   cr_handle key = 0;
   const int made = load_composite_key(tool.context, tool.settings.skey, input, compress_always, &key);
   int result = result_net_key_wrong;
-  if (made == 0 && key != 0) result = cr_file_decodeW(key, wide_path(input).c_str(), wide_path(output).c_str());
+  if (made == 0 && key != 0)
+    result = cr_file_decodeW(key, operations::wide_path(input).c_str(), operations::wide_path(output).c_str());
   if (key != 0) cr_netkey_close(key);
   return result;
 }
 
 void decrypt_one_file(Tool& tool, const std::string& input) {
   const std::string output = decrypted_name(tool.settings, input);
-  int result = output == input ? file_openable(input) : 0;
-  if (result == 0) result = cr_file_decodeW(tool.net_key, wide_path(input).c_str(), wide_path(output).c_str());
+  int result = output == input ? operations::file_openable(input) : 0;
+  if (result == 0)
+    result = cr_file_decodeW(tool.net_key, operations::wide_path(input).c_str(), operations::wide_path(output).c_str());
   if (result == result_net_key_wrong || result == result_wrong_subscriber)
     result = decode_as_central(tool, input, output);
   if (result == 0) {
@@ -171,7 +174,7 @@ void load_crypt_key(Tool& tool) {
     tool.exit_with_code(SIGN_EXIT_KEY_FAILURE);
   }
   cr_handle key = 0;
-  const int result = cr_netfile_load(tool.context, core_path(s.skey).c_str(), compress_always, &key);
+  const int result = cr_netfile_load(tool.context, operations::core_path(s.skey).c_str(), compress_always, &key);
   if (result != 0 || key == 0) netkey_error(tool, result != 0 ? result : result_net_key_wrong, s.skey);
   tool.net_key = key;
 }

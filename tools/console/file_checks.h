@@ -1,19 +1,12 @@
-// The file checks the modes make before they touch a file. Paths are UTF-8.
+// The file checks of the shared operations, under the console's names.
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "operations/files/file_checks.h"
 
 namespace console {
 
-// 0 when the file can be opened for reading, else 46.
-int file_openable(const std::string& path);
-
-// The length of a file that can be opened for reading and writing; -1 when
-// it cannot.
-std::int64_t file_size(const std::string& path);
-
-// Makes a read-only file writable.
-void clear_read_only(const std::string& path);
+using operations::clear_read_only;
+using operations::file_openable;
+using operations::file_size;
 
 }  // namespace console

@@ -6,14 +6,15 @@
 
 #include "common/error_texts.h"
 #include "common/operation_log.h"
+#include "operations/files/core_text.h"
+#include "operations/files/file_checks.h"
+#include "operations/keys/master_key_record.h"
+#include "operations/keys/secret_text.h"
 #include "platform/drives.h"
 #include "platform/file.h"
 #include "tools/console/cert_store.h"
-#include "tools/console/core_text.h"
 #include "tools/console/exit_codes.h"
-#include "tools/console/file_checks.h"
 #include "tools/console/keyboard.h"
-#include "tools/console/secret_text.h"
 #include "tools/console/tool.h"
 
 namespace console {
@@ -24,14 +25,11 @@ constexpr int main_key_password_max = 37;
 constexpr int key_password_max = 6;
 constexpr int password_tries = 3;
 constexpr int tablet_attempts = 17;
-constexpr int mk_record_size = 108;
 constexpr int tablet_number_size = 30;
 constexpr int sign_key_id_size = 40;
 constexpr int file_key_id_size = 33;
 constexpr int signer_id_size = 80;
 
-constexpr int result_key_file_unreadable = 13;
-constexpr int result_key_short = 18;
 constexpr int result_password_wrong = 23;
 constexpr int result_password_needed = 24;
 constexpr int result_user_cancelled = 28;
@@ -68,12 +66,12 @@ int open_with_main_key(Tool& tool, int& flags, cr_handle& context) {
   if (s.tm_gkuz == 0 &&
       (check_removable(tool, s.gk_db3) != 0 || check_removable(tool, s.uz_db3) != 0))
     tool.exit_with_code(SIGN_EXIT_SETUP_ERROR);
-  const std::string gk = core_path(s.gk_db3), uz = core_path(s.uz_db3);
+  const std::string gk = operations::core_path(s.gk_db3), uz = operations::core_path(s.uz_db3);
   const bool on_carrier = s.tm_gkuz != 0 && s.tm_use != 0;
   bool attach_told = false;
   tool.tries = 0;
   for (;;) {
-    SecretText password;
+    operations::SecretText password;
     int result = 0;
     if (on_carrier) {
       if (tool.tries == 0) {
@@ -136,20 +134,9 @@ int open_with_main_key(Tool& tool, int& flags, cr_handle& context) {
   }
 }
 
-// Reads the master-key record: 0, 13 when the file does not open, 18 when
-// it is short.
-int read_mk_record(const std::string& path, SecretText& record) {
-  std::FILE* file = platform::open_file(wide_path(path), "rb");
-  if (file == nullptr) return result_key_file_unreadable;
-  record.text().resize(mk_record_size);
-  const std::size_t got = std::fread(&record.text()[0], 1, mk_record_size, file);
-  std::fclose(file);
-  return got == static_cast<std::size_t>(mk_record_size) ? 0 : result_key_short;
-}
-
 // The 17 attempts of a key on a tablet or token, with or without the
 // master-key record.
-void load_from_tablet(Tool& tool, const SecretText* record, char* id) {
+void load_from_tablet(Tool& tool, const operations::SecretText* record, char* id) {
   int result = 0;
   for (int attempt = 0; attempt < tablet_attempts; ++attempt) {
     tool.print("Пpиложите к съемнику таблетку с ключом ЭП или нажмите ESC для выхода");
@@ -157,8 +144,8 @@ void load_from_tablet(Tool& tool, const SecretText* record, char* id) {
     int length = wait_for_tablet(tool, number, tablet_number_size, tool.context);
     int id_size = sign_key_id_size;
     if (record != nullptr)
-      result = cr_load_elgkey_mk(tool.context, record->text().data(), mk_record_size, nullptr, 0, number, &length,
-                                 id, &id_size, &tool.sign_key);
+      result = cr_load_elgkey_mk(tool.context, record->text().data(), operations::mk_record_size, nullptr, 0, number,
+                                 &length, id, &id_size, &tool.sign_key);
     else
       result = cr_load_elgkey(tool.context, nullptr, 0, nullptr, 0, number, &length, id, &id_size, &tool.sign_key);
     tool.print("\n");
@@ -171,8 +158,8 @@ void load_from_tablet(Tool& tool, const SecretText* record, char* id) {
 
 void load_under_master_key(Tool& tool, char* id) {
   const ToolSettings& s = tool.settings;
-  SecretText record;
-  int result = read_mk_record(s.mask, record);
+  operations::SecretText record;
+  int result = operations::read_mk_record(s.mask, record);
   if (s.tm_use != 0) {
     if (result != 0) {
       common::log_message("Ошибка чтения файла \"%s\"", s.mask.c_str());
@@ -184,8 +171,8 @@ void load_under_master_key(Tool& tool, char* id) {
   }
   if (result == 0) {
     int id_size = sign_key_id_size;
-    result = cr_read_skey_mk(tool.context, record.text().data(), mk_record_size, core_path(s.dev_sys).c_str(), id,
-                             &id_size, &tool.sign_key);
+    result = cr_read_skey_mk(tool.context, record.text().data(), operations::mk_record_size,
+                             operations::core_path(s.dev_sys).c_str(), id, &id_size, &tool.sign_key);
   }
   if (result == 0) return;
   common::log_message("Ошибка загрузки закрытого ключа");
@@ -198,16 +185,16 @@ void load_under_master_key(Tool& tool, char* id) {
 
 void load_with_password(Tool& tool, char* id) {
   const std::string& key_path = tool.settings.dev_sys;
-  if (file_openable(key_path) != 0) {
+  if (operations::file_openable(key_path) != 0) {
     common::log_message("Ошибка загрузки файла ключей \"%s\"", key_path.c_str());
     tool.print("Файл ключей \"%s\" не найден\n", key_path.c_str());
     tool.print("Ошибка номер %d загрузки ключа!", SIGN_EXIT_NO_FILES);
     tool.exit_with_code(SIGN_EXIT_NO_FILES);
   }
-  const std::string path = core_path(key_path);
+  const std::string path = operations::core_path(key_path);
   for (int attempt = 0; attempt < password_tries; ++attempt) {
     tool.print("Пароль: ");
-    SecretText password;
+    operations::SecretText password;
     input_line(tool, password, key_password_max, true);
     int id_size = file_key_id_size;
     const int result = cr_read_skey(tool.context, password.text().c_str(), static_cast<int>(password.text().size()),
@@ -231,7 +218,7 @@ bool carrier_answers(cr_handle context) {
 
 int check_removable(Tool& tool, const std::string& path) {
   const bool drive_path = path.size() > 3 && path[1] == ':' && path[2] == '\\';
-  if (file_openable(path) != 0) {
+  if (operations::file_openable(path) != 0) {
     tool.print(
         "Ошибка!!! Файл %s не найден на съемном носителе!\n\nПроверьте наличие съемного носителя (дискета, "
         "флеш-накопитель) в компьютере\nи наличие файла %s на съемном носителе\n\n",
@@ -269,15 +256,10 @@ int wait_for_tablet(Tool& tool, unsigned char* buffer, int size, cr_handle conte
   return size;
 }
 
-std::string prnd_path_beside(const std::string& key_path) {
-  const std::size_t cut = last_separator(key_path);
-  return (cut == std::string::npos ? std::string() : key_path.substr(0, cut + 1)) + "prnd.db3";
-}
-
 int init_prnd_key(Tool& tool, bool for_main_key, int carrier, const std::string& key_path) {
   const std::string label = carrier_label(for_main_key);
   const bool on_carrier = key_path.empty();
-  const std::string prnd = on_carrier ? std::string() : core_path(prnd_path_beside(key_path));
+  const std::string prnd = on_carrier ? std::string() : operations::core_path(prnd_path_beside(key_path));
   const char* prnd_arg = on_carrier ? nullptr : prnd.c_str();
   for (;;) {
     // 1 to 3: a key that exists.
@@ -411,7 +393,7 @@ void load_sign_key(Tool& tool) {
       tool.print("Ошибка номер %d загрузки ключа!", result);
       tool.exit_with_code(result);
     }
-    tool.signer_id = id_from_core(id);
+    tool.signer_id = operations::id_from_core(id);
   }
 }
 

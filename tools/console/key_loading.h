@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/cr_api.h"
+#include "operations/keys/generator_key.h"
 
 namespace console {
 
@@ -19,8 +20,7 @@ int check_removable(Tool& tool, const std::string& path);
 // 100, a driver fault with its result. Returns `size`.
 int wait_for_tablet(Tool& tool, unsigned char* buffer, int size, cr_handle context);
 
-// "prnd.db3" in the folder of `key_path`; the bare name without a folder.
-std::string prnd_path_beside(const std::string& key_path);
+using operations::prnd_path_beside;
 
 // Makes sure the random generator is keyed: 0, or 1 after "Ключи не
 // созданы". `key_path` is empty for a tablet or token.

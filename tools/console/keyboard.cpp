@@ -35,20 +35,20 @@ int confirm_key(Tool& tool) {
   }
 }
 
-void input_line(Tool& tool, SecretText& line, int max, bool secret) {
+void input_line(Tool& tool, operations::SecretText& line, int max, bool secret) {
   if (max >= longest_line) tool.exit_with_code(SIGN_EXIT_PARAM_ERROR);
   // The working copy holds characters; it is wiped on every way out.
   std::vector<wchar_t> typed;
   typed.reserve(longest_line);
   struct Wipe {
     std::vector<wchar_t>& chars;
-    ~Wipe() { wipe_bytes(chars.data(), chars.capacity() * sizeof(wchar_t)); }
+    ~Wipe() { operations::wipe_bytes(chars.data(), chars.capacity() * sizeof(wchar_t)); }
   } wipe{typed};
   {
     std::wstring start = platform::to_wide(line.text(), platform::CodePage::utf8);
     if (start.size() > static_cast<std::size_t>(max)) start.resize(static_cast<std::size_t>(max));
     typed.assign(start.begin(), start.end());
-    wipe_bytes(&start[0], start.size() * sizeof(wchar_t));
+    operations::wipe_bytes(&start[0], start.size() * sizeof(wchar_t));
     tool.write(secret ? std::string(typed.size(), '*') : line.text().substr(0, line.text().size()));
   }
   for (;;) {
@@ -96,10 +96,10 @@ void map_layout_to_latin(std::string& utf8) {
     else
       out += utf8_of(c);
   }
-  wipe_bytes(&wide[0], wide.size() * sizeof(wchar_t));
-  wipe_bytes(&utf8[0], utf8.size());
+  operations::wipe_bytes(&wide[0], wide.size() * sizeof(wchar_t));
+  operations::wipe_bytes(&utf8[0], utf8.size());
   utf8.assign(out);
-  wipe_bytes(&out[0], out.size());
+  operations::wipe_bytes(&out[0], out.size());
 }
 
 }  // namespace console

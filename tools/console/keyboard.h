@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tools/console/secret_text.h"
+#include "operations/keys/secret_text.h"
 
 namespace console {
 
@@ -26,7 +26,7 @@ int confirm_key(Tool& tool);
 // with 100) into `line`, whose text is its start. ESC, or a console that
 // cannot be read, ends the run with 100. A secret line echoes "*" and its
 // Cyrillic letters become the Latin letters of the same keys.
-void input_line(Tool& tool, SecretText& line, int max, bool secret);
+void input_line(Tool& tool, operations::SecretText& line, int max, bool secret);
 
 // Every Cyrillic letter of the Russian keyboard layout becomes the Latin
 // letter on the same key ("ф" -> "a"); ё stays.

@@ -3,10 +3,10 @@
 #include "asn1/conversions/conversions_api.h"
 #include "common/error_texts.h"
 #include "common/operation_log.h"
+#include "operations/files/core_text.h"
+#include "operations/files/file_checks.h"
 #include "platform/codepage.h"
-#include "tools/console/core_text.h"
 #include "tools/console/exit_codes.h"
-#include "tools/console/file_checks.h"
 #include "tools/console/tool.h"
 
 namespace console {
@@ -20,7 +20,7 @@ constexpr std::uint32_t name_room = 1000;
 
 // A path for the CMS library, or none.
 struct LibraryPath {
-  explicit LibraryPath(const std::string& utf8) : empty(utf8.empty()), text(core_path(utf8)) {}
+  explicit LibraryPath(const std::string& utf8) : empty(utf8.empty()), text(operations::core_path(utf8)) {}
   const char* get() const { return empty ? nullptr : text.c_str(); }
   bool empty;
   std::string text;
@@ -37,7 +37,7 @@ bool node_name(CrlChainNode* node, std::string& name) {
 }  // namespace
 
 bool stop_list_usable(const std::string& path) {
-  return file_openable(path) == 0 || path.find_first_of("*?") != std::string::npos;
+  return operations::file_openable(path) == 0 || path.find_first_of("*?") != std::string::npos;
 }
 
 int check_stop_list(const std::string& stop_list, const std::string& certificates, const std::string& log_file) {
@@ -66,7 +66,7 @@ int check_pkcs7_file(Tool& tool, const std::string& file, const std::string& det
 
 int check_pkcs7_signature(Tool& tool, const std::string& file, const std::string& detached,
                           const CmsCheckPaths& paths) {
-  if (file_openable(detached) != 0) return result_cannot_open;
+  if (operations::file_openable(detached) != 0) return result_cannot_open;
   return check_pkcs7_file(tool, file, detached, paths);
 }
 
@@ -81,7 +81,7 @@ int check_cms_signatures(Tool& tool, const std::string& file, const std::string&
   const ToolSettings& s = tool.settings;
   CmsCheckPaths paths;
   if (s.log_use != 0) {
-    clear_read_only(s.log_file);
+    operations::clear_read_only(s.log_file);
     paths.log_file = s.log_file;
   }
   if (s.check_signdat != 0) paths.admin_base = s.publman;

@@ -1,9 +1,9 @@
 #include "tools/console/pkcs7_signing.h"
 
 #include "cms/cms_api.h"
+#include "operations/files/core_text.h"
+#include "operations/files/file_checks.h"
 #include "platform/file_system.h"
-#include "tools/console/core_text.h"
-#include "tools/console/file_checks.h"
 #include "tools/console/tool.h"
 
 namespace console {
@@ -21,8 +21,8 @@ int sign_pkcs7_file(Tool& tool, const std::string& file, const std::string& p7s,
   }
   // The empty file the mode has just made for a new signature (or one left
   // empty earlier) is no signature the library could add a signer to.
-  const bool existing = file_openable(p7s) == 0 && platform::file_size(wide_path(p7s)) > 0;
-  const std::string data_path = core_path(file), out_path = core_path(p7s);
+  const bool existing = operations::file_openable(p7s) == 0 && platform::file_size(operations::wide_path(p7s)) > 0;
+  const std::string data_path = operations::core_path(file), out_path = operations::core_path(p7s);
   UseUser(nullptr, tool.context, tool.sign_key);
   const int result =
       CreateFileSignaturePkcs7ByFile(nullptr, data_path.c_str(), certificate.data(),

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "core/cr_api.h"
+#include "operations/files/core_text.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/native_file.h"
-#include "tools/console/core_text.h"
 #include "tools/console/exit_codes.h"
 #include "tools/console/tool.h"
 
@@ -26,7 +26,7 @@ enum class CutResult { cut, none, failed };
 // Cuts the stacked signature blocks off the base's end: the base's bytes
 // change only when the walk met at least one block and no error.
 CutResult cut_signatures(Tool& tool, const std::string& base) {
-  const std::wstring path = wide_path(base);
+  const std::wstring path = operations::wide_path(base);
   std::int64_t offset = 0;
   for (int i = 1; i <= most_blocks; ++i) {
     unsigned char signature[signature_room];
@@ -58,7 +58,7 @@ CutResult cut_signatures(Tool& tool, const std::string& base) {
 // 1 after a failure (told).
 int register_key_file(Tool& tool, cr_handle base, int extra_size, const std::string& path) {
   tool.print("%s", path.c_str());
-  const std::int64_t size = platform::file_size(wide_path(path));
+  const std::int64_t size = platform::file_size(operations::wide_path(path));
   if (size < 1 || size > key_file_max) {
     tool.print(" - файл слишком большого размера (больше 864 байт), не внесен в справочник");
     return 0;
@@ -69,7 +69,7 @@ int register_key_file(Tool& tool, cr_handle base, int extra_size, const std::str
   }
   const int file_extra = static_cast<int>(size) - key_file_min;
   cr_handle key_base = 0;
-  if (cr_pkbase_open(core_path(path).c_str(), file_extra, 0, &key_base) != 0) {
+  if (cr_pkbase_open(operations::core_path(path).c_str(), file_extra, 0, &key_base) != 0) {
     tool.print("- ошибка открытия файла!");
     return 1;
   }
@@ -101,7 +101,8 @@ int register_key_file(Tool& tool, cr_handle base, int extra_size, const std::str
     tool.print("- ошибка добавления ключа в базу!\n");
     return 1;
   }
-  tool.print(replaced ? " - ключ \"%s\" заменен в базе" : " - ключ \"%s\" добавлен в базу", id_from_core(id).c_str());
+  tool.print(replaced ? " - ключ \"%s\" заменен в базе" : " - ключ \"%s\" добавлен в базу",
+             operations::id_from_core(id).c_str());
   cr_pkey_close(key);
   tool.print("\n");
   return 0;
@@ -119,7 +120,7 @@ int register_keys_in_base(Tool& tool, const std::string& base, const std::string
 
   cr_handle handle = 0;
   bool created = false;
-  int result = cr_pkbase_open(core_path(base).c_str(), extra_size, 1, &handle);
+  int result = cr_pkbase_open(operations::core_path(base).c_str(), extra_size, 1, &handle);
   if (result == result_no_base) {
     result = cr_pkbase_open(nullptr, extra_size, 1, &handle);
     created = result == 0;
@@ -136,7 +137,7 @@ int register_keys_in_base(Tool& tool, const std::string& base, const std::string
     cr_pkbase_close(handle);
     return 1;
   }
-  result = cr_pkbase_save(handle, core_path(base).c_str());
+  result = cr_pkbase_save(handle, operations::core_path(base).c_str());
   cr_pkbase_close(handle);
   if (result != 0) {
     tool.print("Ошибка записи файла: %s", base.c_str());

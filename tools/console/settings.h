@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+#include "operations/files/path_parts.h"
+
 namespace console {
 
 constexpr int base_slot_count = 14;
@@ -53,17 +55,10 @@ struct ToolSettings {
   std::string stop_list_signers_path;  // likewise for sertif_crl
 };
 
-// Where a text ends its folder: the last backslash ('/' counts too on
-// Linux); npos when none.
-std::size_t last_separator(const std::string& path);
-
-// The folder of a path through its last separator; the whole text when it
-// has none.
-std::string folder_of(const std::string& path);
-
-// The number k of a slot text "N k", read with a decimal scan from its
-// third character on; 1 when no number can be read there.
-int slot_number(const std::string& text);
+// The path helpers the settings use, from the shared operations.
+using operations::folder_of;
+using operations::last_separator;
+using operations::slot_number;
 
 // Fills in the derived values and the replacements some settings make.
 void derive_settings(ToolSettings& settings);

@@ -7,24 +7,24 @@
 
 #include "common/error_texts.h"
 #include "common/operation_log.h"
+#include "core/binding/core_linked.h"
+#include "operations/files/core_text.h"
+#include "operations/files/detached_name.h"
+#include "operations/files/file_checks.h"
+#include "operations/files/file_hash.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
-#include "tools/console/core_text.h"
 #include "tools/console/exit_codes.h"
-#include "tools/console/file_checks.h"
 #include "tools/console/pkcs7_signing.h"
 #include "tools/console/tool.h"
 
 namespace console {
 namespace {
 
-constexpr std::size_t hash_piece = 81024;
 constexpr int digest_size = 32;
 constexpr int signature_size = 64;
 constexpr int id_field = 33;
 
-constexpr int result_bad_argument = 32;
-constexpr int result_no_memory = 1;
 constexpr int result_cannot_open = 12;
 constexpr int result_file_fault = 46;
 
@@ -34,63 +34,19 @@ const std::vector<unsigned char> no_certificate;
 
 int make_detached_name(const ToolSettings& settings, std::string& result, const std::string& file, bool create,
                        bool for_checking, bool* created) {
-  if (created != nullptr) *created = false;
-  result = file;
-  const int detached = for_checking ? settings.extsgn_check : settings.extsgn;
-  const int certificates = for_checking ? settings.use_sertif_check : settings.use_sertif;
-  if (detached == 0 && certificates == 0) return 0;
-  result += certificates != 0 ? ".p7s" : ".sgn";
-  if (!create || platform::path_exists(wide_path(result))) return 0;
-  std::FILE* made = platform::open_file(wide_path(result), "wb");
-  if (made == nullptr) return result_cannot_open;
-  std::fclose(made);
-  if (created != nullptr) *created = true;
-  return 0;
+  operations::DetachedForm form;
+  form.detached = (for_checking ? settings.extsgn_check : settings.extsgn) != 0;
+  form.certificates = (for_checking ? settings.use_sertif_check : settings.use_sertif) != 0;
+  return operations::make_detached_name(form, result, file, create, created);
 }
 
 int hash_file_prefix(cr_handle context, const std::string& path, std::int64_t tail, cr_handle* hash,
                      unsigned char* digest) {
-  if (context == 0 || path.empty() || tail < 0 || hash == nullptr) return result_bad_argument;
-  *hash = 0;
-  std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[hash_piece]);
-  if (!buffer) return result_no_memory;
-  std::FILE* file = platform::open_file(wide_path(path), "rb");
-  if (file == nullptr) return result_cannot_open;
-  const std::int64_t size = platform::file_length(file);
-  if (size < 0 || size < tail) {
-    std::fclose(file);
-    return result_file_fault;
-  }
-  const std::int64_t target = size - tail;
-  int result = cr_hash_open(hash);
-  std::int64_t done = 0;
-  while (result == 0) {
-    const std::int64_t left = target - done;
-    const std::size_t want = left < static_cast<std::int64_t>(hash_piece) ? static_cast<std::size_t>(left) : hash_piece;
-    const std::size_t got = want == 0 ? 0 : std::fread(buffer.get(), 1, want, file);
-    if (got == 0) {
-      if (done != target) {
-        result = result_file_fault;
-        break;
-      }
-      unsigned char own[digest_size];
-      int length = digest_size;
-      result = cr_hash_return(*hash, digest != nullptr ? digest : own, &length);
-      break;
-    }
-    result = cr_hash_calc(*hash, buffer.get(), static_cast<int>(got));
-    done += static_cast<std::int64_t>(got);
-  }
-  std::fclose(file);
-  if (result != 0 && *hash != 0) {
-    cr_hash_close(*hash);
-    *hash = 0;
-  }
-  return result;
+  return operations::hash_file_prefix(binding::linked_core(), context, path, tail, hash, digest);
 }
 
 int sign_one_file(Tool& tool, const std::string& file, const std::string& detached) {
-  if (tool.settings.extsgn == 0) return cr_sign_fileW(tool.context, tool.sign_key, wide_path(file).c_str());
+  if (tool.settings.extsgn == 0) return cr_sign_fileW(tool.context, tool.sign_key, operations::wide_path(file).c_str());
   cr_handle hash = 0;
   unsigned char digest[digest_size];
   int result = hash_file_prefix(tool.context, file, 0, &hash, digest);
@@ -101,8 +57,8 @@ int sign_one_file(Tool& tool, const std::string& file, const std::string& detach
   if (result == 0) result = cr_sign_hash(tool.context, tool.sign_key, digest, digest_size, signature, &signature_length);
   if (result == 0) result = cr_elgkey_getid(tool.context, tool.sign_key, id, &id_length);
   if (result == 0)
-    result = cr_file_put_sign_structW(tool.context, wide_path(detached).c_str(), signature, signature_length, id,
-                                      id_length);
+    result = cr_file_put_sign_structW(tool.context, operations::wide_path(detached).c_str(), signature,
+                                      signature_length, id, id_length);
   if (hash != 0) cr_hash_close(hash);
   return result;
 }
@@ -114,7 +70,7 @@ int sign_mask(Tool& tool) {
     std::string detached;
     bool created = false;
     int result = make_detached_name(tool.settings, detached, path, true, false, &created);
-    if (result == 0) result = file_openable(detached);
+    if (result == 0) result = operations::file_openable(detached);
     if (result == 0) {
       if (tool.settings.use_sertif != 0)
         result = sign_pkcs7_file(tool, path, detached,
@@ -132,7 +88,7 @@ int sign_mask(Tool& tool) {
       // A detached file made for this signature goes with it; one that was
       // there before stays as it was.
       if ((tool.settings.extsgn != 0 || tool.settings.use_sertif != 0) && created)
-        platform::delete_file(wide_path(detached));
+        platform::delete_file(operations::wide_path(detached));
       if (result == result_cannot_open) {
         common::log_message("Файл: \"%s\"\n\t\tНе подписан! Не могу открыть файл на запись!", detached.c_str());
         tool.print(" - не подписан!\nНе могу открыть файл на запись!\n");

@@ -20,9 +20,7 @@ struct ToolSettings;
 int make_detached_name(const ToolSettings& settings, std::string& result, const std::string& file, bool create,
                        bool for_checking, bool* created = nullptr);
 
-// GOST R 34.11-94 digest of the file without its last `tail` bytes. On
-// success the hash object stays open in `hash` (the caller closes it) and
-// the 32 bytes go to `digest` when it is given.
+// operations::hash_file_prefix over the core the console links.
 int hash_file_prefix(cr_handle context, const std::string& path, std::int64_t tail, cr_handle* hash,
                      unsigned char* digest);
 

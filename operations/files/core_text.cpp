@@ -1,8 +1,8 @@
-#include "tools/console/core_text.h"
+#include "operations/files/core_text.h"
 
 #include "platform/codepage.h"
 
-namespace console {
+namespace operations {
 
 std::string core_path(const std::string& utf8) { return platform::wide_to_ansi(wide_path(utf8)); }
 
@@ -12,4 +12,4 @@ std::string id_from_core(const char* oem) {
   return platform::from_wide(platform::to_wide(oem, platform::CodePage::cp866), platform::CodePage::utf8);
 }
 
-}  // namespace console
+}  // namespace operations

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-namespace console {
+namespace operations {
 
 void wipe_bytes(void* data, std::size_t size);
 
@@ -30,4 +30,4 @@ class SecretText {
   std::string text_;
 };
 
-}  // namespace console
+}  // namespace operations

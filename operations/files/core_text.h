@@ -5,10 +5,10 @@
 
 #include <string>
 
-namespace console {
+namespace operations {
 
 std::string core_path(const std::string& utf8);
 std::wstring wide_path(const std::string& utf8);
 std::string id_from_core(const char* oem);
 
-}  // namespace console
+}  // namespace operations

@@ -1,15 +1,15 @@
-#include "tools/console/composite_key.h"
+#include "operations/keys/composite_key.h"
 
 #include <cstdio>
 
 #include "base/byte_reader.h"
 #include "base/byte_writer.h"
+#include "operations/files/core_text.h"
+#include "operations/keys/secret_text.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
-#include "tools/console/core_text.h"
-#include "tools/console/secret_text.h"
 
-namespace console {
+namespace operations {
 namespace {
 
 constexpr int result_cannot_open = 12;
@@ -38,20 +38,20 @@ bool recipient_of(const std::string& encrypted, std::uint16_t* recipient) {
 
 }  // namespace
 
-int load_composite_key(cr_handle context, const std::string& key_file, const std::string& encrypted, int flag,
-                       cr_handle* net_key) {
+int load_composite_key(const binding::CoreTable& core, cr_handle context, const std::string& key_file,
+                       const std::string& encrypted, int flag, cr_handle* net_key) {
   *net_key = 0;
   std::FILE* file = platform::open_file(wide_path(key_file), "rb");
   if (file == nullptr) return result_cannot_open;
   std::uint8_t head[key_head_size];
   std::uint16_t network = 0, own = 0, third = 0, recipient = 0;
   ByteReader reader(head, sizeof head);
-  const bool central = read_at(file, 0, head, sizeof head) && reader.get_u16_le(&network) &&
-                       reader.get_u16_le(&own) && reader.get_u16_le(&third) && own == central_subscriber;
+  const bool central = read_at(file, 0, head, sizeof head) && reader.get_u16_le(&network) && reader.get_u16_le(&own) &&
+                       reader.get_u16_le(&third) && own == central_subscriber;
   std::uint8_t entry[net_entry_size];
-  const bool entry_read = central && recipient_of(encrypted, &recipient) &&
-                          read_at(file, key_head_size + static_cast<std::int64_t>(net_entry_size) * recipient,
-                                  entry, sizeof entry);
+  const bool entry_read =
+      central && recipient_of(encrypted, &recipient) &&
+      read_at(file, key_head_size + static_cast<std::int64_t>(net_entry_size) * recipient, entry, sizeof entry);
   std::fclose(file);
   int result = 0;
   if (entry_read) {
@@ -63,11 +63,11 @@ int load_composite_key(cr_handle context, const std::string& key_file, const std
     writer.put_bytes(entry, sizeof entry);
     writer.put_bytes(entry, sizeof entry);
     if (!writer.failed() && writer.length() == sizeof buffer)
-      result = cr_netbuf_load(context, buffer, composite_key_size, flag, net_key);
+      result = core.cr_netbuf_load(context, buffer, composite_key_size, flag, net_key);
     wipe_bytes(buffer, sizeof buffer);
   }
   wipe_bytes(entry, sizeof entry);
   return result;
 }
 
-}  // namespace console
+}  // namespace operations

@@ -1,4 +1,4 @@
-#include "tools/console/file_checks.h"
+#include "operations/files/file_checks.h"
 
 #include <cstdio>
 
@@ -6,7 +6,7 @@
 #include "platform/file.h"
 #include "platform/file_system.h"
 
-namespace console {
+namespace operations {
 namespace {
 
 constexpr int file_read_error = 46;
@@ -32,4 +32,4 @@ std::int64_t file_size(const std::string& path) {
 
 void clear_read_only(const std::string& path) { platform::clear_read_only(wide(path)); }
 
-}  // namespace console
+}  // namespace operations
