@@ -19,14 +19,7 @@ BindOutcome bind_core(platform::LibraryHandle module, const std::vector<Required
     outcome.missing = &init_row;
     return outcome;
   }
-  if (const RequiredRow* missing = first_missing(core_slots(found), required)) {
-    outcome.kind = BindOutcome::missing_function;
-    outcome.missing = missing;
-    return outcome;
-  }
-  table = found;
-  outcome.kind = BindOutcome::bound;
-  return outcome;
+  return keep_if_complete(found, core_slots(found), required, table);
 }
 
 const std::vector<std::wstring>& core_file_names() {

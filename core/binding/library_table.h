@@ -48,6 +48,19 @@ struct BindOutcome {
   bool ok() const { return kind == bound; }
 };
 
+// The end of every binding: `found` goes into `table` when its slots hold
+// every required row; otherwise the table stays as it is and the outcome
+// names the first row missing.
+template <typename Table>
+BindOutcome keep_if_complete(const Table& found, const SlotList& found_slots, const std::vector<RequiredRow>& required,
+                             Table& table) {
+  BindOutcome outcome;
+  outcome.missing = first_missing(found_slots, required);
+  outcome.kind = outcome.missing != nullptr ? BindOutcome::missing_function : BindOutcome::bound;
+  if (outcome.missing == nullptr) table = found;
+  return outcome;
+}
+
 // Binds `module` into `table` through `slots_of`: every slot looked up by
 // name, then the required rows checked. Lacking one, nothing is bound (the
 // table is left empty) and the outcome names the row.
@@ -55,19 +68,11 @@ template <typename Table>
 BindOutcome bind_table(platform::LibraryHandle module, const std::vector<RequiredRow>& required, Table& table,
                        SlotList (*slots_of)(Table&)) {
   table = Table{};
-  BindOutcome outcome;
-  if (module == nullptr) return outcome;
+  if (module == nullptr) return BindOutcome{};
   Table found;
   const SlotList slots = slots_of(found);
   look_up_slots(module, slots);
-  if (const RequiredRow* missing = first_missing(slots, required)) {
-    outcome.kind = BindOutcome::missing_function;
-    outcome.missing = missing;
-    return outcome;
-  }
-  table = found;
-  outcome.kind = BindOutcome::bound;
-  return outcome;
+  return keep_if_complete(found, slots, required, table);
 }
 
 // Loads `name` from `folder` (the running program's folder when empty) and

@@ -7,6 +7,7 @@
 #include "common/operation_log.h"
 #include "core/cr_api.h"
 #include "operations/files/core_text.h"
+#include "operations/files/crypt_names.h"
 #include "operations/files/file_checks.h"
 #include "tools/console/composite_key.h"
 #include "tools/console/exit_codes.h"
@@ -26,20 +27,6 @@ constexpr int result_key_not_loaded = 40;
 constexpr int result_net_key_wrong = 42;
 constexpr int result_not_encrypted = 43;
 constexpr int result_file_busy = 46;
-
-const char cry_ending[] = ".CRY";
-const char decry_ending[] = ".DECRY";
-
-bool ends_with(const std::string& text, const std::string& ending) {
-  return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
-}
-
-// The output path: the input's name in `folder`, or the input path.
-std::string output_base(bool use_folder, const std::string& folder, const std::string& input) {
-  if (!use_folder) return input;
-  const std::size_t cut = last_separator(input);
-  return folder + (cut == std::string::npos ? input : input.substr(cut + 1));
-}
 
 [[noreturn]] void netkey_error(Tool& tool, int code, const std::string& key_file) {
   switch (code) {
@@ -179,22 +166,27 @@ void load_crypt_key(Tool& tool) {
   tool.net_key = key;
 }
 
+namespace {
+
+operations::CryptNaming naming_of(const ToolSettings& settings) {
+  operations::CryptNaming naming;
+  naming.cry_ext = settings.cry_ext != 0;
+  naming.decry_ext = settings.decry_ext != 0;
+  naming.cry_use_dir = settings.cry_use_dir != 0;
+  naming.decry_use_dir = settings.decry_use_dir != 0;
+  naming.cry_dir = settings.cry_dir_ext;
+  naming.decry_dir = settings.decry_dir_ext;
+  return naming;
+}
+
+}  // namespace
+
 std::string encrypted_name(const ToolSettings& settings, const std::string& input) {
-  std::string output = output_base(settings.cry_use_dir != 0, settings.cry_dir_ext, input);
-  if (settings.decry_ext != 0 && output.size() >= sizeof decry_ending + 1 && ends_with(output, decry_ending))
-    output.resize(output.size() - (sizeof decry_ending - 1));
-  else if (settings.cry_ext != 0)
-    output += cry_ending;
-  return output;
+  return operations::encrypted_name(naming_of(settings), input);
 }
 
 std::string decrypted_name(const ToolSettings& settings, const std::string& input) {
-  std::string output = output_base(settings.decry_use_dir != 0, settings.decry_dir_ext, input);
-  if (settings.cry_ext != 0 && output.size() >= sizeof cry_ending + 1 && ends_with(output, cry_ending))
-    output.resize(output.size() - (sizeof cry_ending - 1));
-  else if (settings.decry_ext != 0)
-    output += decry_ending;
-  return output;
+  return operations::decrypted_name(naming_of(settings), input);
 }
 
 int encrypt_mask(Tool& tool) {

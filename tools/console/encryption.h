@@ -15,8 +15,7 @@ struct ToolSettings;
 void load_crypt_key(Tool& tool);
 
 // Output names by cry_ext, decry_ext, cry_use_dir, decry_use_dir and their
-// folders. The endings compare case-sensitively and are dropped only with
-// at least two characters before them.
+// folders, by the shared operations' rules.
 std::string encrypted_name(const ToolSettings& settings, const std::string& input);
 std::string decrypted_name(const ToolSettings& settings, const std::string& input);
 

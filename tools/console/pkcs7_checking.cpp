@@ -1,11 +1,11 @@
 #include "tools/console/pkcs7_checking.h"
 
-#include "asn1/conversions/conversions_api.h"
 #include "common/error_texts.h"
 #include "common/operation_log.h"
+#include "operations/binding/linked_libraries.h"
 #include "operations/files/core_text.h"
 #include "operations/files/file_checks.h"
-#include "platform/codepage.h"
+#include "operations/signatures/cms_signer.h"
 #include "tools/console/exit_codes.h"
 #include "tools/console/tool.h"
 
@@ -16,7 +16,6 @@ constexpr int result_cannot_open = 12;
 constexpr int result_false = 2;
 constexpr int result_key_unknown = 19;
 constexpr int result_digest_differs = 324;
-constexpr std::uint32_t name_room = 1000;
 
 // A path for the CMS library, or none.
 struct LibraryPath {
@@ -25,14 +24,6 @@ struct LibraryPath {
   bool empty;
   std::string text;
 };
-
-// The node's description in UTF-8; false when it cannot be read.
-bool node_name(CrlChainNode* node, std::string& name) {
-  char buffer[name_room] = {};
-  if (signer_cn(buffer, name_room, node) != 0) return false;
-  name = platform::from_wide(platform::to_wide(buffer, platform::CodePage::cp1251), platform::CodePage::utf8);
-  return true;
-}
 
 }  // namespace
 
@@ -71,9 +62,7 @@ int check_pkcs7_signature(Tool& tool, const std::string& file, const std::string
 }
 
 int signer_cn(char* buffer, std::uint32_t size, CrlChainNode* node) {
-  Certificate* certificate = GetNodeCertificate(node);
-  if (certificate == nullptr) return result_cannot_open;
-  return GetCertificateCN(certificate, buffer, &size);
+  return operations::signer_cn(operations::linked_cms(), operations::linked_asn1(), buffer, size, node);
 }
 
 int check_cms_signatures(Tool& tool, const std::string& file, const std::string& detached, std::string& report,
@@ -98,7 +87,8 @@ int check_cms_signatures(Tool& tool, const std::string& file, const std::string&
 
   const int result = check_pkcs7_signature(tool, file, detached, paths);
   std::string name = "Подписант не найден";
-  if (tool.cms_chain.head() != nullptr) node_name(tool.cms_chain.head(), name);
+  if (tool.cms_chain.head() != nullptr)
+    operations::signer_name(operations::linked_cms(), operations::linked_asn1(), tool.cms_chain.head(), name);
   const char* suffix = ", формат PKCS#7";
   switch (result) {
     case 0:
@@ -124,7 +114,8 @@ int check_cms_signatures(Tool& tool, const std::string& file, const std::string&
     tool.print("цепочка сертификатов\n");
     for (CrlChainNode* node = tool.cms_chain.head(); node != nullptr; node = GetNextNode(node)) {
       std::string node_text;
-      if (node_name(node, node_text)) tool.print("%s\n", node_text.c_str());
+      if (operations::signer_name(operations::linked_cms(), operations::linked_asn1(), node, node_text))
+        tool.print("%s\n", node_text.c_str());
     }
   }
   common::log_message("-Ошибка! Ошибка номер %d, %s", result, common::CrErrorText(result));
