@@ -5,6 +5,7 @@
 #include "operations/binding/linked_libraries.h"
 #include "operations/files/core_text.h"
 #include "operations/files/file_checks.h"
+#include "operations/signatures/cms_check.h"
 #include "operations/signatures/cms_signer.h"
 #include "tools/console/exit_codes.h"
 #include "tools/console/tool.h"
@@ -17,42 +18,11 @@ constexpr int result_false = 2;
 constexpr int result_key_unknown = 19;
 constexpr int result_digest_differs = 324;
 
-// A path for the CMS library, or none.
-struct LibraryPath {
-  explicit LibraryPath(const std::string& utf8) : empty(utf8.empty()), text(operations::core_path(utf8)) {}
-  const char* get() const { return empty ? nullptr : text.c_str(); }
-  bool empty;
-  std::string text;
-};
-
 }  // namespace
-
-bool stop_list_usable(const std::string& path) {
-  return operations::file_openable(path) == 0 || path.find_first_of("*?") != std::string::npos;
-}
-
-int check_stop_list(const std::string& stop_list, const std::string& certificates, const std::string& log_file) {
-  const LibraryPath crls(stop_list), issuers(certificates), log(log_file);
-  CrlChainNode* crl_chain = nullptr;
-  CrlChainNode* certificate_chain = nullptr;
-  int result = CreateCertificateOrCrlChainByPath(1, crls.get(), &crl_chain, 1);
-  if (result == 0) result = CreateCertificateOrCrlChainByPath(0, issuers.get(), &certificate_chain, 1);
-  if (result == 0) result = CheckCrlChainByChains(nullptr, crl_chain, nullptr, certificate_chain, nullptr, 0, log.get());
-  FreeCertificateChain(certificate_chain);
-  FreeCrlChain(crl_chain);
-  return result;
-}
 
 int check_pkcs7_file(Tool& tool, const std::string& file, const std::string& detached, const CmsCheckPaths& paths) {
   tool.cms_chain.reset();
-  if (!paths.stop_list.empty()) {
-    const int result = check_stop_list(paths.stop_list, paths.stop_list_certificates, paths.log_file);
-    if (result != 0) return result;
-  }
-  const LibraryPath data(file), cms(detached), crls(paths.stop_list), trusted(paths.certificates),
-      base(paths.admin_base), log(paths.log_file);
-  return CheckCmsFileSignatureByPath(1, nullptr, data.get(), cms.get(), crls.get(), 1, trusted.get(), base.get(),
-                                     log.get(), tool.cms_chain.receive());
+  return operations::check_cms_file(operations::linked_cms(), file, detached, paths, tool.cms_chain.receive());
 }
 
 int check_pkcs7_signature(Tool& tool, const std::string& file, const std::string& detached,

@@ -8,26 +8,14 @@
 #include <string>
 
 #include "cms/cms_api.h"
+#include "operations/signatures/cms_check.h"
 
 namespace console {
 
 class Tool;
 
-// Where the paths of a check come from; empty texts are none.
-struct CmsCheckPaths {
-  std::string stop_list;               // CRLs, with use_stop_list
-  std::string stop_list_certificates;  // their issuers' certificates
-  std::string certificates;            // the trusted certificates
-  std::string admin_base;              // with check_signdat
-  std::string log_file;                // with log_use
-};
-
-// A stop-list path is usable when it opens for reading or is a pattern.
-bool stop_list_usable(const std::string& path);
-
-// The stop list's CRLs, each checked up to the certificates of
-// `certificates`: 0 or the first failing result.
-int check_stop_list(const std::string& stop_list, const std::string& certificates, const std::string& log_file);
+using operations::CmsCheckPaths;
+using operations::stop_list_usable;
 
 // The stop list first (when given), then the signature; the chain the
 // check returns is kept in tool.cms_chain.

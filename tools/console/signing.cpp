@@ -12,6 +12,7 @@
 #include "operations/files/detached_name.h"
 #include "operations/files/file_checks.h"
 #include "operations/files/file_hash.h"
+#include "operations/signatures/own_signing.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "tools/console/exit_codes.h"
@@ -20,10 +21,6 @@
 
 namespace console {
 namespace {
-
-constexpr int digest_size = 32;
-constexpr int signature_size = 64;
-constexpr int id_field = 33;
 
 constexpr int result_cannot_open = 12;
 constexpr int result_file_fault = 46;
@@ -46,21 +43,8 @@ int hash_file_prefix(cr_handle context, const std::string& path, std::int64_t ta
 }
 
 int sign_one_file(Tool& tool, const std::string& file, const std::string& detached) {
-  if (tool.settings.extsgn == 0) return cr_sign_fileW(tool.context, tool.sign_key, operations::wide_path(file).c_str());
-  cr_handle hash = 0;
-  unsigned char digest[digest_size];
-  int result = hash_file_prefix(tool.context, file, 0, &hash, digest);
-  unsigned char signature[signature_size];
-  int signature_length = signature_size;
-  char id[id_field] = {};
-  int id_length = id_field;
-  if (result == 0) result = cr_sign_hash(tool.context, tool.sign_key, digest, digest_size, signature, &signature_length);
-  if (result == 0) result = cr_elgkey_getid(tool.context, tool.sign_key, id, &id_length);
-  if (result == 0)
-    result = cr_file_put_sign_structW(tool.context, operations::wide_path(detached).c_str(), signature,
-                                      signature_length, id, id_length);
-  if (hash != 0) cr_hash_close(hash);
-  return result;
+  return operations::sign_one_file(binding::linked_core(), tool.context, tool.sign_key, tool.settings.extsgn != 0, file,
+                                   detached);
 }
 
 int sign_mask(Tool& tool) {

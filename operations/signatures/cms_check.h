@@ -1,0 +1,35 @@
+// A file's CMS signature checked by the CMS library: the stop list's CRLs
+// up to their issuers first, then the signature, the signer's chain up to
+// the trusted certificates and its revocation.
+#pragma once
+
+#include <string>
+
+#include "operations/binding/library_tables.h"
+
+namespace operations {
+
+// Where the paths of a check come from; empty texts are none.
+struct CmsCheckPaths {
+  std::string stop_list;               // CRLs
+  std::string stop_list_certificates;  // their issuers' certificates
+  std::string certificates;            // the trusted certificates
+  std::string admin_base;              // a public-key base holding the roots
+  std::string log_file;
+};
+
+// A stop-list path is usable when it opens for reading or is a pattern.
+bool stop_list_usable(const std::string& path);
+
+// The stop list's CRLs, each checked up to the certificates of
+// `certificates`: 0 or the first failing result.
+int check_stop_list(const CmsTable& cms, const std::string& stop_list, const std::string& certificates,
+                    const std::string& log_file);
+
+// The stop list first (when given), then the signature of `file` in
+// `detached`; the chain the check returns goes to `chain` (the caller
+// frees it).
+int check_cms_file(const CmsTable& cms, const std::string& file, const std::string& detached,
+                   const CmsCheckPaths& paths, CrlChainNode** chain);
+
+}  // namespace operations
