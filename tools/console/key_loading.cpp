@@ -6,9 +6,12 @@
 
 #include "common/error_texts.h"
 #include "common/operation_log.h"
+#include "core/binding/core_linked.h"
 #include "operations/files/core_text.h"
 #include "operations/files/file_checks.h"
+#include "operations/keys/generator_key.h"
 #include "operations/keys/master_key_record.h"
+#include "operations/keys/prompter.h"
 #include "operations/keys/secret_text.h"
 #include "platform/drives.h"
 #include "platform/file.h"
@@ -32,9 +35,7 @@ constexpr int signer_id_size = 80;
 
 constexpr int result_password_wrong = 23;
 constexpr int result_password_needed = 24;
-constexpr int result_user_cancelled = 28;
 constexpr int result_no_tablet = 30;
-constexpr int result_not_for_generator = 8;
 constexpr int result_tablet_unreadable = 31;
 
 // Whether ESC waits; other waiting keys are taken and dropped.
@@ -206,13 +207,43 @@ void load_with_password(Tool& tool, char* id) {
   tool.exit_with_code(SIGN_EXIT_KEY_FAILURE);
 }
 
-std::string carrier_label(bool for_main_key) { return for_main_key ? "с Главным ключом" : "с закрытым ключом ЭП"; }
+// The terminal as the shared operations' prompter.
+class TerminalPrompter : public operations::Prompter {
+ public:
+  explicit TerminalPrompter(Tool& tool) : tool_(tool) {}
+  void tell(const std::string& text) override { tool_.print("%s", text.c_str()); }
+  bool confirm(const std::string& text) override {
+    tool_.print("%s", text.c_str());
+    return confirm_key(tool_) != 0;
+  }
 
-bool carrier_answers(cr_handle context) {
-  unsigned char number[100];
-  int length = sizeof number;
-  return cr_get_tm_number(context, number, &length) == 0;
-}
+ private:
+  Tool& tool_;
+};
+
+const operations::GeneratorKeyTexts generator_key_texts = {
+    "с Главным ключом",
+    "с закрытым ключом ЭП",
+    "Приложите таблетку {}",
+    "Вставьте носитель Fobrix {}",
+    "{}\nНажмите ENTER для продолжения, ESC - отмена",
+    "\nКлюч ДСЧ успешно прочитан с носителя {}.\n\nДСЧ успешно инициализирован.\n\nНажмите \"ENTER\"",
+    "\nВставьте флеш-накопитель {}\nНажмите ENTER для продолжения, ESC - отмена",
+    "\nКлюч ДСЧ успешно прочитан с носителя {}.\n",
+    "\nКлюч датчика случайных чисел (ДСЧ) не был прочитан с носителя {}.\nСейчас будет произведено создание "
+    "ключа ДСЧ и его запись на носитель {}.\n\nВводите с клавиатуры цифры в квадратах, отображаемых в "
+    "специальном окне, или нажимайте на них левой кнопкой мыши.\n\n",
+    "\nГенерация ключа ДСЧ прервана пользователем.\n\nДСЧ не инициализирован.\n\nНажмите \"ОК\" для выхода",
+    "Приложите таблетку {} для записи ключа ДСЧ",
+    "Вставьте носитель Fobrix {} для записи ключа ДСЧ",
+    "\n{}\nНажмите ENTER для продолжения",
+    "\nТаблетка TM1992 не предназначена для хранения ключа ДСЧ!\n",
+    "\nКлюч ДСЧ успешно сгенерирован и записан на носитель {}.\n\nДСЧ успешно инициализирован.\n\nНажмите "
+    "\"ENTER\"",
+    "\nОшибка записи на носитель {}\n\nНажмите ENTER для продолжения",
+    "\nОшибка номер {} ({}) при попытке записи на носитель {}.\n\nПовторите позднее, нажмите ENTER",
+    "\nВнимание! Ключи не созданы! Нажмите ENTER",
+};
 
 }  // namespace
 
@@ -257,88 +288,9 @@ int wait_for_tablet(Tool& tool, unsigned char* buffer, int size, cr_handle conte
 }
 
 int init_prnd_key(Tool& tool, bool for_main_key, int carrier, const std::string& key_path) {
-  const std::string label = carrier_label(for_main_key);
-  const bool on_carrier = key_path.empty();
-  const std::string prnd = on_carrier ? std::string() : operations::core_path(prnd_path_beside(key_path));
-  const char* prnd_arg = on_carrier ? nullptr : prnd.c_str();
-  for (;;) {
-    // 1 to 3: a key that exists.
-    if (cr_init_prnd(tool.context, nullptr, 0) == 0) return 0;
-    if (on_carrier) {
-      char prompt[256];
-      std::snprintf(prompt, sizeof prompt, carrier == 1 ? "Приложите таблетку %s" : "Вставьте носитель Fobrix %s",
-                    label.c_str());
-      if (!carrier_answers(tool.context)) {
-        tool.print("%s\nНажмите ENTER для продолжения, ESC - отмена", prompt);
-        if (!confirm_key(tool)) break;
-      }
-      if (cr_init_prnd(tool.context, nullptr, 0) == 0) {
-        tool.print("\nКлюч ДСЧ успешно прочитан с носителя %s.\n\nДСЧ успешно инициализирован.\n\nНажмите \"ENTER\"",
-                   label.c_str());
-        if (!confirm_key(tool)) break;
-        return 0;
-      }
-    } else {
-      if (cr_init_prnd(tool.context, prnd_arg, 0) == 0) return 0;
-      tool.print("\nВставьте флеш-накопитель %s\nНажмите ENTER для продолжения, ESC - отмена", label.c_str());
-      if (!confirm_key(tool)) break;
-      if (cr_init_prnd(tool.context, prnd_arg, 0) == 0) {
-        tool.print("\nКлюч ДСЧ успешно прочитан с носителя %s.\n", label.c_str());
-        return 0;
-      }
-    }
-    // 4: a new key from the user.
-    tool.print(
-        "\nКлюч датчика случайных чисел (ДСЧ) не был прочитан с носителя %s.\nСейчас будет произведено создание "
-        "ключа ДСЧ и его запись на носитель %s.\n\nВводите с клавиатуры цифры в квадратах, отображаемых в "
-        "специальном окне, или нажимайте на них левой кнопкой мыши.\n\n",
-        label.c_str(), label.c_str());
-    int result = cr_init_prnd(tool.context, prnd_arg, 1);
-    if (result == 0) return 0;
-    if (result == result_user_cancelled) {
-      tool.print(
-          "\nГенерация ключа ДСЧ прервана пользователем.\n\nДСЧ не инициализирован.\n\nНажмите \"ОК\" для выхода");
-      break;
-    }
-    // 5: the key is made but not stored: write it again. A carrier that
-    // cannot keep it at all (8, a TM1992) is told as the write says it.
-    if (result == 35 || result == 12 || result == 30 || result == result_not_for_generator) {
-      if (on_carrier) {
-        char prompt[256];
-        std::snprintf(prompt, sizeof prompt,
-                      carrier == 1 ? "Приложите таблетку %s для записи ключа ДСЧ"
-                                   : "Вставьте носитель Fobrix %s для записи ключа ДСЧ",
-                      label.c_str());
-        tool.print("%s", prompt);
-        if (!carrier_answers(tool.context)) {
-          tool.print("\n%s\nНажмите ENTER для продолжения", prompt);
-          if (!confirm_key(tool)) break;
-        }
-        result = cr_write_prnd(tool.context, nullptr);
-        if (result == result_not_for_generator) tool.print("\nТаблетка TM1992 не предназначена для хранения ключа ДСЧ!\n");
-      } else {
-        result = cr_write_prnd(tool.context, prnd_arg);
-      }
-      if (result == 0) {
-        tool.print(
-            "\nКлюч ДСЧ успешно сгенерирован и записан на носитель %s.\n\nДСЧ успешно инициализирован.\n\nНажмите "
-            "\"ENTER\"",
-            label.c_str());
-        if (!confirm_key(tool)) break;
-        return 0;
-      }
-      tool.print("\nОшибка записи на носитель %s\n\nНажмите ENTER для продолжения", label.c_str());
-      if (!confirm_key(tool)) break;
-      result = 47;
-    }
-    tool.print("\nОшибка номер %d (%s) при попытке записи на носитель %s.\n\nПовторите позднее, нажмите ENTER",
-               result, common::CrErrorText(result), label.c_str());
-    if (!confirm_key(tool)) break;
-  }
-  // 6: given up.
-  tool.print("\nВнимание! Ключи не созданы! Нажмите ENTER");
-  confirm_key(tool);
-  return 1;
+  TerminalPrompter prompter(tool);
+  return operations::init_prnd_key(binding::linked_core(), tool.context, prompter, generator_key_texts, for_main_key,
+                                   carrier, key_path);
 }
 
 void open_context(Tool& tool) {
