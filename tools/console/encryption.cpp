@@ -5,11 +5,12 @@
 
 #include "common/error_texts.h"
 #include "common/operation_log.h"
+#include "core/binding/core_linked.h"
 #include "core/cr_api.h"
 #include "operations/files/core_text.h"
 #include "operations/files/crypt_names.h"
 #include "operations/files/file_checks.h"
-#include "tools/console/composite_key.h"
+#include "operations/files/file_crypt.h"
 #include "tools/console/exit_codes.h"
 #include "tools/console/key_loading.h"
 #include "tools/console/keyboard.h"
@@ -66,11 +67,8 @@ int prompted_recipient(Tool& tool) {
 }
 
 void encrypt_one_file(Tool& tool, int recipient, const std::string& input) {
-  const std::string output = encrypted_name(tool.settings, input);
-  int result = output == input ? operations::file_openable(input) : 0;
-  if (result == 0)
-    result = cr_file_encodeW(tool.net_key, recipient, operations::wide_path(input).c_str(),
-                             operations::wide_path(output).c_str());
+  const int result = operations::encrypt_one_file(binding::linked_core(), tool.net_key, recipient, input,
+                                                  encrypted_name(tool.settings, input));
   if (result == 0) {
     common::log_message("Зашифрован файл: \"%s\"\n\t\tВ адрес абонента номер \"%d\" - OK", input.c_str(), recipient);
     return;
@@ -89,25 +87,9 @@ void encrypt_one_file(Tool& tool, int recipient, const std::string& input) {
   tool.exit_with_code(result);
 }
 
-// The file read with the central subscriber's one-entry key for its
-// recipient; 42 when none can be made.
-int decode_as_central(Tool& tool, const std::string& input, const std::string& output) {
-  cr_handle key = 0;
-  const int made = load_composite_key(tool.context, tool.settings.skey, input, compress_always, &key);
-  int result = result_net_key_wrong;
-  if (made == 0 && key != 0)
-    result = cr_file_decodeW(key, operations::wide_path(input).c_str(), operations::wide_path(output).c_str());
-  if (key != 0) cr_netkey_close(key);
-  return result;
-}
-
 void decrypt_one_file(Tool& tool, const std::string& input) {
-  const std::string output = decrypted_name(tool.settings, input);
-  int result = output == input ? operations::file_openable(input) : 0;
-  if (result == 0)
-    result = cr_file_decodeW(tool.net_key, operations::wide_path(input).c_str(), operations::wide_path(output).c_str());
-  if (result == result_net_key_wrong || result == result_wrong_subscriber)
-    result = decode_as_central(tool, input, output);
+  const int result = operations::decrypt_one_file(binding::linked_core(), tool.context, tool.net_key,
+                                                  tool.settings.skey, input, decrypted_name(tool.settings, input));
   if (result == 0) {
     common::log_message("Расшифрован файл: \"%s\" - OK", input.c_str());
     return;
