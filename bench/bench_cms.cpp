@@ -64,14 +64,17 @@ void processed(benchmark::State& state, std::size_t size) {
 void cms64m_read_core(benchmark::State& state) {
   const bytes& der = large_signed_data();
   bytes input = der;
+  // The caller's buffers are reused from one message to the next, as the
+  // result buffer is on OpenSSL's side: the content info's content is never
+  // longer than the message.
+  bytes inner(der.size());
   bytes content(kContentSize);
   for (auto _ : state) {
     CmsContentInfo* ci = nullptr;
     CmsSignedData* sd = nullptr;
     uint32_t inner_size = 0, content_size = static_cast<uint32_t>(content.size());
     bool ok = DecodeCmsContentInfo(input.data(), static_cast<uint32_t>(input.size()), &ci) == 0 &&
-              GetCmsContentInfoContent(ci, nullptr, &inner_size) == 0;
-    bytes inner(inner_size);
+              GetCmsContentInfoContent(ci, nullptr, &inner_size) == 0 && inner_size <= inner.size();
     ok = ok && GetCmsContentInfoContent(ci, inner.data(), &inner_size) == 0 &&
          DecodeCmsSignedData(inner.data(), inner_size, &sd) == 0 &&
          GetCmsSignedDataContent(sd, content.data(), &content_size) == 0 && content_size == kContentSize;

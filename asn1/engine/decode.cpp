@@ -128,12 +128,7 @@ class Decoder {
       result = list(contents, header.indefinite, d, value, depth);
     } else if (header.constructed != 0 && (d->kind == ASN1_KIND_OCTET_STRING || d->kind == ASN1_KIND_BIT_STRING)) {
       if (d->kind == ASN1_KIND_BIT_STRING) return ASN1_ERR_PARAM;
-      std::vector<uint8_t> joined;
-      result = segments(contents, header.indefinite, &joined, depth);
-      if (result == ASN1_OK) {
-        *value = new_scalar(d->kind, joined.data(), joined.size(), arena_);
-        if (*value == nullptr) result = ASN1_ERR_NO_MEMORY;
-      }
+      result = segmented_string(contents, header.indefinite, d->kind, value, depth);
     } else {
       if (header.indefinite) return ASN1_ERR_END_OF_CONTENTS;
       result = primitive(contents, d, value);
@@ -273,9 +268,26 @@ class Decoder {
     }
   }
 
-  // The segments of a constructed OCTET STRING, joined; segments may be
-  // constructed in turn.
-  int segments(ByteReader& in, bool indefinite, std::vector<uint8_t>* joined, int depth) {
+  // A constructed OCTET STRING: its segments walked once to check them and
+  // add up their lengths, then again to copy each straight into the
+  // scalar. `contents` ends past the end-of-contents octets when indefinite.
+  int segmented_string(ByteReader& contents, bool indefinite, int32_t kind, void** value, int depth) {
+    ByteReader walk = contents;
+    std::size_t total = 0;
+    int result = segments(walk, indefinite, depth, &total, nullptr);
+    if (result != ASN1_OK) return result;
+    Asn1ScalarValue* scalar = new_unfilled_scalar(kind, total, arena_);
+    if (scalar == nullptr) return ASN1_ERR_NO_MEMORY;
+    uint8_t* cursor = scalar->bytes;
+    segments(contents, indefinite, depth, &total, &cursor);
+    *value = scalar;
+    return ASN1_OK;
+  }
+
+  // The segments of a constructed OCTET STRING; segments may be
+  // constructed in turn. Their lengths are added to *total, or, with a
+  // cursor, the bytes are copied there.
+  int segments(ByteReader& in, bool indefinite, int depth, std::size_t* total, uint8_t** cursor) {
     if (depth > kMaxNesting) return ASN1_ERR_DECODE;
     for (;;) {
       if (indefinite) {
@@ -289,12 +301,19 @@ class Decoder {
       if (result != ASN1_OK) return indefinite && result == ASN1_ERR_DECODE ? ASN1_ERR_END_OF_CONTENTS : result;
       if (header.tag != ASN1_KIND_OCTET_STRING || header.cls != ASN1_CLASS_UNIVERSAL) return ASN1_ERR_SEGMENT;
       if (header.constructed != 0) {
-        result = segments(contents, header.indefinite, joined, depth + 1);
+        result = segments(contents, header.indefinite, depth + 1, total, cursor);
         if (result != ASN1_OK) return result;
         if (header.indefinite) in = contents;
       } else {
         if (header.indefinite) return ASN1_ERR_END_OF_CONTENTS;
-        joined->insert(joined->end(), contents.data(), contents.data() + contents.remaining());
+        const std::size_t length = contents.remaining();
+        if (cursor == nullptr) {
+          if (length > UINT32_MAX - *total) return ASN1_ERR_NO_MEMORY;
+          *total += length;
+        } else if (length != 0) {
+          std::memcpy(*cursor, contents.data(), length);
+          *cursor += length;
+        }
       }
     }
   }

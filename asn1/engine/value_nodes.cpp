@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/process_heap.h"
+#include "platform/system_pages.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZARN_VALUE_NODES_ASAN 1
@@ -42,7 +43,35 @@ constexpr std::size_t kHeader = sizeof(BlockHeader);
 // are freed.
 constexpr std::size_t kLargestCarved = 16 << 10;
 
+// Blocks from this size on (a large content's bytes) come from the system's
+// pages, which it hands out zero-filled and takes back whole.
+constexpr std::size_t kSystemPagesLeast = std::size_t{1} << 20;
+
+// The arena of a block taken from the system's pages, its mapped size
+// kept just before the header.
+NodeArena* const kSystemPages = reinterpret_cast<NodeArena*>(alignof(BlockHeader));
+constexpr std::size_t kSystemHeader = sizeof(std::size_t) + kHeader;
+
+void* system_block(std::size_t size) {
+  if (size > SIZE_MAX - kSystemHeader) return nullptr;
+  const std::size_t mapped = kSystemHeader + size;
+  auto* raw = static_cast<uint8_t*>(platform::system_pages_allocate(mapped));
+  if (raw == nullptr) return nullptr;
+  std::memcpy(raw, &mapped, sizeof mapped);
+  auto* header = reinterpret_cast<BlockHeader*>(raw + sizeof(std::size_t));
+  header->arena = kSystemPages;
+  return header + 1;
+}
+
+void free_system_block(BlockHeader* header) {
+  auto* raw = reinterpret_cast<uint8_t*>(header) - sizeof(std::size_t);
+  std::size_t mapped;
+  std::memcpy(&mapped, raw, sizeof mapped);
+  platform::system_pages_free(raw, mapped);
+}
+
 void* heap_block(std::size_t size, bool zero_filled) {
+  if (size >= kSystemPagesLeast) return system_block(size);
   if (size > SIZE_MAX - kHeader) return nullptr;
   void* raw = zero_filled ? platform::process_heap_allocate(kHeader + size)
                           : platform::process_heap_allocate_unfilled(kHeader + size);
@@ -96,6 +125,10 @@ void free_node(void* node) {
     platform::process_heap_free(header);
     return;
   }
+  if (arena == kSystemPages) {
+    free_system_block(header);
+    return;
+  }
 #ifdef ZARN_VALUE_NODES_ASAN
   arena->give_back(header, kHeader + header->size);
 #else
@@ -111,8 +144,8 @@ uint8_t* inline_bytes(Node* node) {
   return reinterpret_cast<uint8_t*>(node + 1);
 }
 
-// A node with `length` bytes after it, copied in; its bytes pointer stays
-// null for length 0.
+// A node with `length` bytes after it, copied in unless `bytes` is null
+// (the caller writes them); its bytes pointer stays null for length 0.
 template <typename Node>
 Node* node_with_bytes(const uint8_t* bytes, std::size_t length, NodeArena* arena, uint8_t** copy) {
   if (length > UINT32_MAX) return nullptr;
@@ -121,7 +154,7 @@ Node* node_with_bytes(const uint8_t* bytes, std::size_t length, NodeArena* arena
   *copy = nullptr;
   if (length != 0) {
     *copy = inline_bytes(node);
-    std::memcpy(*copy, bytes, length);
+    if (bytes != nullptr) std::memcpy(*copy, bytes, length);
   }
   return node;
 }
@@ -142,6 +175,10 @@ Asn1ScalarValue* new_scalar(int32_t kind, const uint8_t* bytes, std::size_t leng
   scalar->length = static_cast<uint32_t>(length);
   scalar->bytes = copy;
   return scalar;
+}
+
+Asn1ScalarValue* new_unfilled_scalar(int32_t kind, std::size_t length, NodeArena* arena) {
+  return new_scalar(kind, nullptr, length, arena);
 }
 
 bool set_scalar_bytes(Asn1ScalarValue* scalar, const uint8_t* bytes, std::size_t length) {

@@ -1,7 +1,8 @@
 // The nodes of value trees. Every node, list array and byte copy is a
 // block with a small header before it that says where it came from: the
-// process heap (platform/process_heap.h), one block each, or the arena of
-// the decode that made it (node_arena.h). free_node takes either. A scalar's
+// process heap (platform/process_heap.h), one block each, the system's
+// pages for a large one (platform/system_pages.h), or the arena of the
+// decode that made it (node_arena.h). free_node takes either. A scalar's
 // bytes and a decoded list's items may sit in the node's own block, right
 // after it; the functions here know them apart.
 #pragma once
@@ -35,6 +36,8 @@ NodeArena* new_node_arena(std::size_t input_length);
 // A new scalar holding a copy of the bytes (right after it, in its block),
 // from the arena when one is given.
 Asn1ScalarValue* new_scalar(int32_t kind, const uint8_t* bytes, std::size_t length, NodeArena* arena = nullptr);
+// A new scalar of `length` bytes that the caller writes whole.
+Asn1ScalarValue* new_unfilled_scalar(int32_t kind, std::size_t length, NodeArena* arena = nullptr);
 // Replaces the scalar's bytes with a copy; false when memory runs out (the
 // scalar is then unchanged).
 bool set_scalar_bytes(Asn1ScalarValue* scalar, const uint8_t* bytes, std::size_t length);

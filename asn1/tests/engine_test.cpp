@@ -2,6 +2,7 @@
 // walks over value trees, on the test descriptors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,67 @@ TEST(Asn1Decode, ValuesLandInTheirRecords) {
   EXPECT_EQ(static_cast<Asn1ScalarValue*>(slots[0])->bytes[0], 0x00);
   EXPECT_EQ(slots[5], nullptr);
   EXPECT_EQ(slots[7], nullptr);
+}
+
+namespace {
+
+// A header of the universal class with a four-byte length.
+std::vector<uint8_t> long_header(uint8_t identifier, std::size_t length) {
+  return {identifier, 0x84, static_cast<uint8_t>(length >> 24), static_cast<uint8_t>(length >> 16),
+          static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
+}
+
+void append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
+
+}  // namespace
+
+// Contents of MiBs (taken from the system's pages, not the arena) read
+// whole, in one piece or in segments, and encode back as they were.
+TEST(Asn1Decode, LargeContentsReadWhole) {
+  std::vector<uint8_t> content(3 * 1024 * 1024 + 5);
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<uint8_t>(i * 7 + (i >> 11));
+  std::vector<uint8_t> primitive = long_header(0x04, content.size());
+  append(primitive, content);
+
+  Tree octets(kOctetString);
+  ASSERT_EQ(octets.decode(primitive), 0);
+  const auto* scalar = octets.as<Asn1ScalarValue>();
+  ASSERT_EQ(scalar->length, content.size());
+  EXPECT_TRUE(std::equal(content.begin(), content.end(), scalar->bytes));
+
+  Tree any(kAny);
+  ASSERT_EQ(any.decode(primitive), 0);
+  ASSERT_EQ(any.as<Asn1ScalarValue>()->length, primitive.size());
+  EXPECT_TRUE(std::equal(primitive.begin(), primitive.end(), any.as<Asn1ScalarValue>()->bytes));
+
+  // Two large segments, the second inside a constructed one, then a small
+  // one and an empty one: joined in order.
+  const std::size_t first = 1536 * 1024, second = content.size() - first - 3;
+  std::vector<uint8_t> segmented = {0x24, 0x80};
+  append(segmented, long_header(0x04, first));
+  segmented.insert(segmented.end(), content.begin(), content.begin() + first);
+  append(segmented, {0x24, 0x80});
+  append(segmented, long_header(0x04, second));
+  segmented.insert(segmented.end(), content.begin() + first, content.begin() + first + second);
+  append(segmented, {0x00, 0x00, 0x04, 0x03});
+  segmented.insert(segmented.end(), content.end() - 3, content.end());
+  append(segmented, {0x04, 0x00, 0x00, 0x00, 0xFF});
+  uint32_t consumed = 0;
+  ASSERT_EQ(octets.decode(segmented, &consumed), 0);
+  EXPECT_EQ(consumed, segmented.size() - 1);
+  scalar = octets.as<Asn1ScalarValue>();
+  ASSERT_EQ(scalar->length, content.size());
+  EXPECT_TRUE(std::equal(content.begin(), content.end(), scalar->bytes));
+  uint8_t* out = nullptr;
+  uint32_t length = 0;
+  ASSERT_EQ(Asn1Encode(octets.value(), &kOctetString, &out, &length), 0);
+  EXPECT_TRUE(std::equal(primitive.begin(), primitive.end(), out, out + length));
+  Tree::release_encoding(out);
+
+  // A segment cut short after a large one leaves nothing behind.
+  segmented.resize(6 + first + 8);
+  EXPECT_NE(octets.decode(segmented), 0);
+  EXPECT_EQ(octets.value(), nullptr);
 }
 
 TEST(Asn1Decode, HostileNestingAndLengthsGive302) {
