@@ -6,8 +6,12 @@
 #include "platform/file_commit.h"
 #include "platform/file_system.h"
 
-int read_whole_file(const std::wstring& path, std::vector<std::uint8_t>& bytes) {
-  bytes.clear();
+namespace {
+
+// The file measured, `place` asked for room for all of it (null for a
+// non-empty file: none could be had, 46), and the room filled.
+template <typename Place>
+int read_measured(const std::wstring& path, Place place) {
   std::FILE* file = platform::open_file(path, "rb");
   if (file == nullptr) return WHOLE_FILE_OPEN;
   const std::int64_t length = platform::file_length(file);
@@ -17,17 +21,37 @@ int read_whole_file(const std::wstring& path, std::vector<std::uint8_t>& bytes) 
   } else if (length > kWholeFileLimit) {
     result = WHOLE_FILE_READ;
   } else {
-    bytes.resize(static_cast<std::size_t>(length));
+    const auto size = static_cast<std::size_t>(length);
+    std::uint8_t* room = place(size);
     std::size_t got = 0;
-    while (got < bytes.size()) {
-      const std::size_t n = platform::read_some(file, bytes.data() + got, bytes.size() - got);
+    while (room != nullptr && got < size) {
+      const std::size_t n = platform::read_some(file, room + got, size - got);
       if (n == 0) break;
       got += n;
     }
-    if (got != bytes.size()) result = WHOLE_FILE_READ;
+    if (got != size) result = WHOLE_FILE_READ;
   }
   std::fclose(file);
+  return result;
+}
+
+}  // namespace
+
+int read_whole_file(const std::wstring& path, std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
+  const int result = read_measured(path, [&](std::size_t size) {
+    bytes.resize(size);
+    return bytes.data();
+  });
   if (result != WHOLE_FILE_OK) bytes.clear();
+  return result;
+}
+
+int read_whole_file(const std::wstring& path, LargeBuffer& bytes) {
+  bytes.release();
+  const int result =
+      read_measured(path, [&](std::size_t size) { return bytes.allocate(size) ? bytes.data() : nullptr; });
+  if (result != WHOLE_FILE_OK) bytes.release();
   return result;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/large_buffer.h"
+
 // The largest file the libraries read whole.
 constexpr std::int64_t kWholeFileLimit = 300000000;
 
@@ -23,6 +25,9 @@ enum whole_file_code : int {
 // measured, 46 when it holds more than kWholeFileLimit bytes or fewer
 // bytes are read than it measured.
 int read_whole_file(const std::wstring& path, std::vector<std::uint8_t>& bytes);
+// The same into a buffer that is not filled first (large_buffer.h); 46 too
+// when no room can be had for the file.
+int read_whole_file(const std::wstring& path, LargeBuffer& bytes);
 
 // An optional file (a trusted-key base): only a file that is not there at
 // all gives 0 with no bytes, as does an empty one. A file that is there but

@@ -7,7 +7,6 @@
 // A data file that is named but cannot be hashed ends the check with the
 // hashing's code: the content the signature carries never stands in for it.
 #include <string>
-#include <vector>
 
 #include "base/whole_file.h"
 #include "cms/chain_list.h"
@@ -43,7 +42,7 @@ int check_buffer(uint32_t signer, const LibraryTime* checkTime, const uint8_t* h
 }
 
 // A signature file read whole; one over the limit reads as empty.
-int read_signature(const char* cmsFile, std::vector<uint8_t>& bytes) {
+int read_signature(const char* cmsFile, LargeBuffer& bytes) {
   if (cmsFile == nullptr || cmsFile[0] == '\0') return CMS_ERR_PARAM;
   std::wstring wide;
   if (!platform::ansi_to_wide(cmsFile, wide, platform::max_path_chars)) return CMS_ERR_PARAM;
@@ -120,7 +119,7 @@ int CheckCmsHashSignatureByPath(uint32_t signer, const LibraryTime* checkTime, c
                                 const char* logPath, CrlChainNode** resultChain) {
   CMS_REQUIRE_STARTED(CMS_ERR_NO_CORE);
   if (resultChain != nullptr) *resultChain = nullptr;
-  std::vector<uint8_t> cms;
+  LargeBuffer cms;
   const int result = read_signature(cmsFile, cms);
   if (result != CMS_OK) return result;
   return CheckBufferCmsHashSignatureByPath(signer, checkTime, hash, hashLength, cms.data(),
@@ -134,7 +133,7 @@ int CheckCmsBufferSignatureByPath(uint32_t signer, const LibraryTime* checkTime,
                                   const char* logPath, CrlChainNode** resultChain) {
   CMS_REQUIRE_STARTED(CMS_ERR_NO_CORE);
   if (resultChain != nullptr) *resultChain = nullptr;
-  std::vector<uint8_t> cms;
+  LargeBuffer cms;
   const int result = read_signature(cmsFile, cms);
   if (result != CMS_OK) return result;
   return CheckBufferCmsBufferSignatureByPath(signer, checkTime, data, dataLength, cms.data(),
@@ -148,7 +147,7 @@ int CheckCmsFileSignatureByPath(uint32_t signer, const LibraryTime* checkTime, c
                                 CrlChainNode** resultChain) {
   CMS_REQUIRE_STARTED(CMS_ERR_NO_CORE);
   if (resultChain != nullptr) *resultChain = nullptr;
-  std::vector<uint8_t> cms;
+  LargeBuffer cms;
   const int result = read_signature(cmsFile, cms);
   if (result != CMS_OK) return result;
   return CheckBufferCmsFileSignatureByPath(signer, checkTime, dataFile, cms.data(), static_cast<uint32_t>(cms.size()),

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/large_buffer.h"
 #include "cms/asn1_binding.h"
 #include "cms/chain_result.h"
 #include "cms/check_call.h"
@@ -44,43 +45,46 @@ struct Signer {
   Certificate* certificate = nullptr;  // verified, the signer's
 };
 
-// The signature as DER: PEM decoded into a copy of its own.
-std::vector<std::uint8_t> der_of(const std::uint8_t* cms, std::uint32_t length) {
+// The signature as DER in a buffer of its own, since the decoders take PEM
+// in place: PEM decoded, else the bytes copied. *der_length is the DER's
+// length, which may be less than the buffer's.
+int der_of(const std::uint8_t* cms, std::uint32_t length, LargeBuffer& der, std::uint32_t* der_length) {
   std::uint32_t size = 0;
   if (CMS_ASN1(DecodePem)(cms, length, nullptr, &size) == CMS_OK && size != 0) {
-    std::vector<std::uint8_t> der(size);
+    if (!der.allocate(size)) return CMS_ERR_NO_MEMORY;
     if (CMS_ASN1(DecodePem)(cms, length, der.data(), &size) == CMS_OK) {
-      der.resize(size);
-      return der;
+      *der_length = size;
+      return CMS_OK;
     }
   }
-  return std::vector<std::uint8_t>(cms, cms + length);
+  if (!der.allocate(length)) return CMS_ERR_NO_MEMORY;
+  if (length != 0) std::memcpy(der.data(), cms, length);
+  *der_length = length;
+  return CMS_OK;
 }
 
-int carried_content_hash(std::vector<std::uint8_t>& cms, std::uint8_t* hash) {
-  std::vector<std::uint8_t> content;
-  const std::uint32_t length = static_cast<std::uint32_t>(cms.size());
-  int result = query_bytes(
-      [&](std::uint8_t* out, std::uint32_t* size) {
-        return GetBufferCmsDataAndInformation(cms.data(), length, out, size, nullptr, nullptr, nullptr, nullptr,
-                                              nullptr);
-      },
-      content);
+// The content is never longer than the signature: one read into a buffer
+// of the signature's length.
+int carried_content_hash(std::uint8_t* cms, std::uint32_t length, std::uint8_t* hash) {
+  LargeBuffer content;
+  if (!content.allocate(length)) return CMS_ERR_NO_MEMORY;
+  std::uint32_t size = length;
+  const int result = GetBufferCmsDataAndInformation(cms, length, content.data(), &size, nullptr, nullptr, nullptr,
+                                                    nullptr, nullptr);
   if (result != CMS_OK) return result;
-  if (content.empty()) return CMS_ERR_NO_CONTENT;
+  if (size == 0) return CMS_ERR_NO_CONTENT;
   int hash_length = kDigestLength;
-  return hash_buffer(content.data(), static_cast<int>(content.size()), hash, &hash_length);
+  return hash_buffer(content.data(), static_cast<int>(size), hash, &hash_length);
 }
 
 // The signed bytes in an 8192-byte buffer, or one of the content's size
 // for a signer without signed attributes that signed more.
-int read_signer(std::uint32_t number, std::vector<std::uint8_t>& cms, std::uint8_t* hash, Signer& s) {
-  const std::uint32_t length = static_cast<std::uint32_t>(cms.size());
+int read_signer(std::uint32_t number, std::uint8_t* cms, std::uint32_t length, std::uint8_t* hash, Signer& s) {
   std::uint32_t capacity = kSignedBytesBuffer;
   for (int pass = 0; pass < 2; ++pass) {
     s.signed_bytes.assign(capacity, 0);
     std::uint32_t signed_length = capacity;
-    int result = GetCmsSignatureAndData(number, cms.data(), length, hash, kDigestLength, &s.signed_data, &s.issuer,
+    int result = GetCmsSignatureAndData(number, cms, length, hash, kDigestLength, &s.signed_data, &s.issuer,
                                         s.serial, &s.serial_length, s.key_id, &s.key_id_length, s.signing_time,
                                         s.signed_bytes.data(), &signed_length, s.signature, &s.signature_length,
                                         &s.carried);
@@ -141,18 +145,20 @@ int complete_check(std::uint32_t signer, const LibraryTime* check_time, const st
   if (result_chain != nullptr) *result_chain = nullptr;
   if (cms == nullptr || signer == 0) return CMS_ERR_PARAM;
   CheckCall call;  // one context and each signature checked once for the whole check
-  std::vector<std::uint8_t> der = der_of(cms, cms_length);
+  LargeBuffer der;
+  std::uint32_t der_length = 0;
+  if (der_of(cms, cms_length, der, &der_length) != CMS_OK) return CMS_ERR_NO_MEMORY;
   std::uint8_t digest[kDigestLength] = {};
   if (hash != nullptr) {
     if (hash_length != kDigestLength) return CMS_ERR_PARAM;
     std::memcpy(digest, hash, kDigestLength);
   } else {
-    int result = carried_content_hash(der, digest);
+    int result = carried_content_hash(der.data(), der_length, digest);
     if (result != CMS_OK) return result;
   }
   Signer s;
   if (s.signing_time == nullptr) return CMS_ERR_NO_MEMORY;
-  int result = read_signer(signer, der, digest, s);
+  int result = read_signer(signer, der.data(), der_length, digest, s);
   if (result != CMS_OK) {
     if (result == CMS_ERR_DIGEST && s.issuer != nullptr) note_failure(s, result, result_chain);
     return result;

@@ -12,6 +12,7 @@ namespace signer_files {
 namespace {
 
 constexpr int kOk = 0;
+constexpr int kNoMemory = 1;
 constexpr int kParam = 32;
 constexpr int kBuffer = 49;
 constexpr int kDecode = 302;
@@ -28,69 +29,19 @@ void zero_time(LibraryTime* time) {
   if (time != nullptr) std::memset(static_cast<void*>(time), 0, 6 * sizeof(std::int32_t));
 }
 
-int read_file(const char* path, std::vector<std::uint8_t>& bytes) {
+// The file's bytes into a vector or a large buffer.
+template <typename Bytes>
+int read_file(const char* path, Bytes& bytes) {
   if (path == nullptr || path[0] == '\0') return kParam;
   std::wstring wide;
   if (!platform::ansi_to_wide(path, wide, platform::max_path_chars)) return kParam;
   return read_whole_file(wide, bytes);
 }
 
-}  // namespace
-
-int Signature::read(std::uint8_t* bytes, std::uint32_t length) {
-  int result = asn1_.decode_content_info(bytes, length, &content_info_);
-  if (result != kOk) return result;
-  std::uint8_t type[kMaxOid] = {};
-  std::uint32_t type_size = sizeof type;
-  result = asn1_.content_info_type(content_info_, type, &type_size);
-  if (result != kOk) return result;
-  if (asn1_.oid_equals(type, kSignedData) == 0) return kNotSignedData;
-  std::uint32_t size = 0;
-  result = asn1_.content_info_content(content_info_, nullptr, &size);
-  if (result != kOk) return result;
-  if (size == 0) return kDecode;
-  std::vector<std::uint8_t> content(size);
-  result = asn1_.content_info_content(content_info_, content.data(), &size);
-  if (result != kOk) return result;
-  return asn1_.decode_signed_data(content.data(), size, &signed_data_);
-}
-
-Signature::~Signature() {
-  if (signed_data_ != nullptr) asn1_.free_signed_data(signed_data_);
-  if (content_info_ != nullptr) asn1_.free_content_info(content_info_);
-}
-
-CmsSignedData* Signature::release_signed_data() {
-  CmsSignedData* sd = signed_data_;
-  signed_data_ = nullptr;
-  return sd;
-}
-
-int wrap_signed_data(const Asn1Calls& asn1, const CmsSignedData* sd, std::uint8_t* out, std::uint32_t* out_length) {
-  std::uint32_t size = 0;
-  int result = asn1.encode_signed_data(sd, nullptr, &size);
-  if (result != kOk) return result;
-  std::vector<std::uint8_t> encoded(size);
-  result = asn1.encode_signed_data(sd, encoded.data(), &size);
-  if (result != kOk) return result;
-  CmsContentInfo* wrapper = nullptr;
-  result = asn1.create_content_info(&wrapper);
-  if (result != kOk) return result;
-  result = asn1.set_content_info_type(wrapper, kSignedData);
-  if (result == kOk) result = asn1.set_content_info_content(wrapper, encoded.data(), size);
-  if (result == kOk) result = asn1.encode_content_info(wrapper, out, out_length);
-  asn1.free_content_info(wrapper);
-  return result;
-}
-
-int content_and_counts(const Asn1Calls& asn1, std::uint8_t* cms, std::uint32_t cms_length, std::uint8_t* content,
-                       std::uint32_t* content_length, int* version, std::uint32_t* digest_algorithms,
-                       std::uint32_t* signers, std::uint32_t* certificates, std::uint32_t* crls) {
-  if (cms == nullptr || content_length == nullptr) return kParam;
-  Signature signature(asn1);
-  int result = signature.read(cms, cms_length);
-  if (result != kOk) return result;
-  CmsSignedData* sd = signature.signed_data();
+int content_and_counts_of(const Asn1Calls& asn1, CmsSignedData* sd, std::uint8_t* content,
+                          std::uint32_t* content_length, int* version, std::uint32_t* digest_algorithms,
+                          std::uint32_t* signers, std::uint32_t* certificates, std::uint32_t* crls) {
+  int result = kOk;
   if (version != nullptr && (result = asn1.signed_data_version(sd, version)) != kOk) return result;
   if (digest_algorithms != nullptr && (result = asn1.digest_algorithms_count(sd, digest_algorithms)) != kOk)
     return result;
@@ -106,6 +57,104 @@ int content_and_counts(const Asn1Calls& asn1, std::uint8_t* cms, std::uint32_t c
     return short_buffer ? kBuffer : kOk;
   }
   return asn1.signed_data_content(sd, content, content_length);
+}
+
+}  // namespace
+
+int Signature::read(std::uint8_t* bytes, std::uint32_t length) {
+  const int result = asn1_.decode_content_info(bytes, length, &content_info_);
+  return result != kOk ? result : read_signed_data();
+}
+
+int Signature::read(LargeBuffer& bytes) {
+  if (bytes.size() > UINT32_MAX) return kParam;
+  const int result = asn1_.decode_content_info(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &content_info_);
+  bytes.release();
+  return result != kOk ? result : read_signed_data();
+}
+
+int Signature::read_signed_data() {
+  std::uint8_t type[kMaxOid] = {};
+  std::uint32_t type_size = sizeof type;
+  int result = asn1_.content_info_type(content_info_, type, &type_size);
+  if (result != kOk) return result;
+  if (asn1_.oid_equals(type, kSignedData) == 0) return kNotSignedData;
+  std::uint32_t size = 0;
+  result = asn1_.content_info_content(content_info_, nullptr, &size);
+  if (result != kOk) return result;
+  if (size == 0) return kDecode;
+  LargeBuffer content;
+  if (!content.allocate(size)) return kNoMemory;
+  result = asn1_.content_info_content(content_info_, content.data(), &size);
+  if (result != kOk) return result;
+  // Its content out, the ContentInfo is no longer needed.
+  asn1_.free_content_info(content_info_);
+  content_info_ = nullptr;
+  return asn1_.decode_signed_data(content.data(), size, &signed_data_);
+}
+
+Signature::~Signature() {
+  if (signed_data_ != nullptr) asn1_.free_signed_data(signed_data_);
+  if (content_info_ != nullptr) asn1_.free_content_info(content_info_);
+}
+
+CmsSignedData* Signature::release_signed_data() {
+  CmsSignedData* sd = signed_data_;
+  signed_data_ = nullptr;
+  return sd;
+}
+
+namespace {
+
+// The SignedData's encoding in a new ContentInfo of type signedData, which
+// `encode` encodes.
+template <typename Encode>
+int wrapped(const Asn1Calls& asn1, const CmsSignedData* sd, Encode encode) {
+  std::uint32_t size = 0;
+  int result = asn1.encode_signed_data(sd, nullptr, &size);
+  if (result != kOk) return result;
+  LargeBuffer encoded;
+  if (!encoded.allocate(size)) return kNoMemory;
+  result = asn1.encode_signed_data(sd, encoded.data(), &size);
+  if (result != kOk) return result;
+  CmsContentInfo* wrapper = nullptr;
+  result = asn1.create_content_info(&wrapper);
+  if (result != kOk) return result;
+  result = asn1.set_content_info_type(wrapper, kSignedData);
+  if (result == kOk) result = asn1.set_content_info_content(wrapper, encoded.data(), size);
+  encoded.release();
+  if (result == kOk) result = encode(wrapper);
+  asn1.free_content_info(wrapper);
+  return result;
+}
+
+}  // namespace
+
+int wrap_signed_data(const Asn1Calls& asn1, const CmsSignedData* sd, std::uint8_t* out, std::uint32_t* out_length) {
+  return wrapped(asn1, sd, [&](CmsContentInfo* ci) { return asn1.encode_content_info(ci, out, out_length); });
+}
+
+int wrap_signed_data(const Asn1Calls& asn1, const CmsSignedData* sd, std::vector<std::uint8_t>& out) {
+  return wrapped(asn1, sd, [&](CmsContentInfo* ci) {
+    std::uint32_t size = 0;
+    int result = asn1.encode_content_info(ci, nullptr, &size);
+    if (result != kOk) return result;
+    out.resize(size);
+    result = asn1.encode_content_info(ci, out.data(), &size);
+    out.resize(result == kOk ? size : 0);
+    return result;
+  });
+}
+
+int content_and_counts(const Asn1Calls& asn1, std::uint8_t* cms, std::uint32_t cms_length, std::uint8_t* content,
+                       std::uint32_t* content_length, int* version, std::uint32_t* digest_algorithms,
+                       std::uint32_t* signers, std::uint32_t* certificates, std::uint32_t* crls) {
+  if (cms == nullptr || content_length == nullptr) return kParam;
+  Signature signature(asn1);
+  const int result = signature.read(cms, cms_length);
+  if (result != kOk) return result;
+  return content_and_counts_of(asn1, signature.signed_data(), content, content_length, version, digest_algorithms,
+                               signers, certificates, crls);
 }
 
 int signing_time(const Asn1Calls& asn1, const Codes& codes, std::uint32_t signer, std::uint8_t* cms,
@@ -176,11 +225,15 @@ int delete_signer(const Asn1Calls& asn1, const Codes& codes, std::uint32_t signe
 int content_and_counts_of_file(const Asn1Calls& asn1, const char* path, std::uint8_t* content,
                                std::uint32_t* content_length, int* version, std::uint32_t* digest_algorithms,
                                std::uint32_t* signers, std::uint32_t* certificates, std::uint32_t* crls) {
-  std::vector<std::uint8_t> bytes;
+  LargeBuffer bytes;
   int result = read_file(path, bytes);
   if (result != kOk) return result;
-  return content_and_counts(asn1, bytes.data(), static_cast<std::uint32_t>(bytes.size()), content, content_length,
-                            version, digest_algorithms, signers, certificates, crls);
+  if (bytes.empty() || content_length == nullptr) return kParam;
+  Signature signature(asn1);
+  result = signature.read(bytes);
+  if (result != kOk) return result;
+  return content_and_counts_of(asn1, signature.signed_data(), content, content_length, version, digest_algorithms,
+                               signers, certificates, crls);
 }
 
 int signing_time_of_file(const Asn1Calls& asn1, const Codes& codes, std::uint32_t signer, const char* path,

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "asn1/asn1_api.h"
+#include "base/large_buffer.h"
 
 namespace signer_files {
 
@@ -59,13 +61,19 @@ class Signature {
   Signature(const Signature&) = delete;
   Signature& operator=(const Signature&) = delete;
 
-  // 314 for a ContentInfo of another type.
+  // 314 for a ContentInfo of another type. The ContentInfo is freed as
+  // soon as its content is out.
   int read(std::uint8_t* bytes, std::uint32_t length);
+  // The same over bytes that are released once the ContentInfo holds its
+  // copy: a large signature is then never held three times over.
+  int read(LargeBuffer& bytes);
   CmsSignedData* signed_data() const { return signed_data_; }
   // The SignedData passes to the caller, who frees it.
   CmsSignedData* release_signed_data();
 
  private:
+  int read_signed_data();
+
   const Asn1Calls& asn1_;
   CmsContentInfo* content_info_ = nullptr;
   CmsSignedData* signed_data_ = nullptr;
@@ -74,6 +82,8 @@ class Signature {
 // A new ContentInfo of type signedData around the SignedData, by the size
 // query.
 int wrap_signed_data(const Asn1Calls& asn1, const CmsSignedData* sd, std::uint8_t* out, std::uint32_t* out_length);
+// The same into a vector.
+int wrap_signed_data(const Asn1Calls& asn1, const CmsSignedData* sd, std::vector<std::uint8_t>& out);
 
 // The content (size query: none gives length 0) and, for each pointer
 // given, the version and the numbers of digest algorithms, signers,

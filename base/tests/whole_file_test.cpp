@@ -3,12 +3,15 @@
 // that fails at any step leaving the old file as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "base/large_buffer.h"
 #include "base/version_banner.h"
 #include "base/whole_file.h"
 #include "platform/file_faults.h"
@@ -35,6 +38,37 @@ TEST(WholeFile, ReadsAndItsFailures) {
   platform::file_fault_arm(platform::FileStep::read, 1);
   EXPECT_EQ(read_whole_file((folder / "small.bin").wstring(), bytes), WHOLE_FILE_READ);
   platform::file_fault_disarm();
+}
+
+// Into a large buffer: the same bytes and codes as into a vector, from
+// an empty file to one of MiBs (taken from the system's pages).
+TEST(WholeFile, ReadsIntoALargeBuffer) {
+  testing_support::TestFolder folder("whole-file-large");
+  std::string large(3 * 1024 * 1024 + 11, '\0');
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 13 + (i >> 9));
+  std::ofstream(folder / "large.bin", std::ios::binary) << large;
+  std::ofstream(folder / "empty.bin", std::ios::binary);
+  LargeBuffer buffer;
+  for (const char* name : {"large.bin", "empty.bin"}) {
+    SCOPED_TRACE(name);
+    std::vector<std::uint8_t> expected;
+    ASSERT_EQ(read_whole_file((folder / name).wstring(), expected), WHOLE_FILE_OK);
+    ASSERT_EQ(read_whole_file((folder / name).wstring(), buffer), WHOLE_FILE_OK);
+    ASSERT_EQ(buffer.size(), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), buffer.data()));
+  }
+  ASSERT_EQ(read_whole_file((folder / "large.bin").wstring(), buffer), WHOLE_FILE_OK);
+  LargeBuffer moved(std::move(buffer));
+  EXPECT_TRUE(buffer.empty());
+  ASSERT_EQ(moved.size(), large.size());
+  EXPECT_EQ(std::memcmp(moved.data(), large.data(), large.size()), 0);
+
+  EXPECT_EQ(read_whole_file((folder / "missing").wstring(), moved), WHOLE_FILE_OPEN);
+  EXPECT_TRUE(moved.empty());
+  platform::file_fault_arm(platform::FileStep::read, 1);
+  EXPECT_EQ(read_whole_file((folder / "large.bin").wstring(), moved), WHOLE_FILE_READ);
+  platform::file_fault_disarm();
+  EXPECT_TRUE(moved.empty());
 }
 
 TEST(WholeFile, AnOptionalFileThatExistsIsReadOrRefusedNeverSkipped) {

@@ -144,3 +144,57 @@ TEST_F(CmsOpenssl, OpensslSignaturesPassTheCompleteCheck) {
 }
 
 }  // namespace
+
+namespace {
+
+// Attached signatures of MiBs (their content taken from the system's pages
+// and read without intermediate copies), as DER, as PEM and streamed (BER,
+// the content in segments): the content read through the CMS library is
+// what `openssl cms -verify -noverify -out` writes, and each passes the
+// complete check over the content it carries.
+TEST_F(CmsOpenssl, LargeAttachedSignaturesGiveOpensslsContent) {
+  std::vector<uint8_t> large(3 * 1024 * 1024 + 17);
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<uint8_t>(i * 29 + (i >> 10));
+  put_bytes(large, "large.bin");
+  put("root.der", "root.der");
+  for (const char* name : {"user1.pem", "user1.key", "inter.pem"}) put(name, name);
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+  };
+  for (const Case& c : {Case{"large.p7s", {"-outform", "DER"}}, Case{"large_pem.p7s", {"-outform", "PEM"}},
+                        Case{"large_stream.p7s", {"-stream", "-outform", "DER"}}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> command = {"cms", "-sign", "-nodetach", "-binary", "-md", "md_gost94", "-in",
+                                        path_of("large.bin"), "-signer", path_of("user1.pem"), "-inkey",
+                                        path_of("user1.key"), "-certfile", path_of("inter.pem"), "-out",
+                                        path_of(c.name)};
+    command.insert(command.end(), c.options.begin(), c.options.end());
+    testing_support::ProgramRun run = openssl(command);
+    ASSERT_EQ(run.code, 0) << run.output;
+    run = openssl({"cms", "-verify", "-noverify", "-binary", "-inform", c.options.back(), "-in", path_of(c.name),
+                   "-out", path_of("openssl.bin")});
+    ASSERT_EQ(run.code, 0) << run.output;
+    const std::vector<uint8_t> expected = read("openssl.bin");
+    ASSERT_EQ(expected, large);
+
+    const std::vector<uint8_t> signature = read(c.name);
+    std::vector<uint8_t> content(signature.size());
+    uint32_t length = static_cast<uint32_t>(content.size());
+    uint32_t signers = 0, certificates = 0;
+    ASSERT_EQ(GetCmsDataAndInformation(path_of(c.name).c_str(), content.data(), &length, nullptr, nullptr, &signers,
+                                       &certificates, nullptr),
+              0);
+    content.resize(length);
+    EXPECT_EQ(content, expected);
+    EXPECT_EQ(signers, 1u);
+    EXPECT_EQ(certificates, 2u);
+
+    const std::string trusted = path_of("root.der");
+    EXPECT_EQ(CheckCmsFileSignatureByPath(1, nullptr, nullptr, path_of(c.name).c_str(), nullptr, 0, trusted.c_str(),
+                                          nullptr, nullptr, nullptr),
+              0);
+  }
+}
+
+}  // namespace
