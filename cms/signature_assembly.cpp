@@ -6,14 +6,12 @@
 #include "base/whole_file.h"
 #include "cms/asn1_binding.h"
 #include "cms/cms_result.h"
-#include "cms/signed_data_reader.h"
-#include "cms/signing_identifiers.h"
+#include "cms/signer_file_calls.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
 
 namespace cms {
 namespace {
-
 
 bool self_signed(Certificate* certificate) {
   X509Name* subject = nullptr;
@@ -42,94 +40,63 @@ int certificates_wanted(CrlChainNode* chain, int count, int* wanted) {
   return CMS_OK;
 }
 
-int embed_certificates(CmsSignedData* sd, CrlChainNode* chain, int wanted, int* embedded) {
-  int put = 0;
-  for (CrlChainNode* node = chain; is_certificate_node(node) && node->object != nullptr && put < wanted &&
-                                   put < kMaxEmbeddedCertificates;
-       node = node->next) {
-    const std::vector<uint8_t> der = certificate_bytes(static_cast<Certificate*>(node->object));
-    if (der.empty()) return CMS_ERR_DECODE;
-    const int result =
-        CMS_ASN1(AddCmsSignedDataEncodedCertificate)(sd, 1, der.data(), static_cast<uint32_t>(der.size()));
-    if (result != CMS_OK) return result;
-    ++put;
+// This library's way: the chain's first certificates as the count asks,
+// the signer's certificate the chain's first, the three signed attributes
+// always, no unsigned attributes.
+class ChainSignatureParts : public signer_files::SignedDataParts {
+ public:
+  ChainSignatureParts(const SignerParts& p, int* embedded) : p_(p), embedded_(embedded) {
+    content = p.content;
+    content_length = p.content == nullptr ? 0 : p.content_length;
+    digest_oid = p.digest_oid;
+    digest_parameters = p.digest_parameters;
+    digest_parameters_length = p.digest_parameters_length;
+    signature_oid = p.signature_oid;
+    signature_parameters = p.signature_parameters;
+    signature_parameters_length = p.signature_parameters_length;
+    signature = p.signature;
+    signature_length = p.signature_length;
+    existing = p.existing;
+    existing_length = p.existing_length;
   }
-  if (embedded != nullptr) *embedded = put;
-  return CMS_OK;
-}
 
-int add_signer(CmsSignedData* sd, const SignerParts& p) {
-  CmsSignerInfo* si = nullptr;
-  int result = CMS_ASN1(AddCmsSignedDataSignerInfo)(sd, &si);
-  if (result != CMS_OK) return result;
-  result = CMS_ASN1(FillCmsSignerInfoWithSignedAttributes)(si, p.hash, p.hash_length, p.signing_time);
-  if (result != CMS_OK) return result;
-  if ((result = CMS_ASN1(SetCmsSignerInfoVersion)(si, 1)) != CMS_OK) return result;
-  Certificate* certificate = static_cast<Certificate*>(p.chain->object);
-  X509Name* issuer = nullptr;
-  if ((result = CMS_ASN1(GetCertificateIssuer)(certificate, &issuer)) != CMS_OK) return result;
-  std::vector<uint8_t> serial;
-  result = query_bytes(
-      [&](uint8_t* out, uint32_t* size) { return CMS_ASN1(GetCertificateSerialNumber)(certificate, out, size); },
-      serial);
-  if (result != CMS_OK) return result;
-  result = CMS_ASN1(SetCmsSignerInfoSignerIdentifierIssuerAndSerialNumber)(si, issuer, serial.data(),
-                                                                           static_cast<uint32_t>(serial.size()));
-  if (result != CMS_OK) return result;
-  result = CMS_ASN1(SetCmsSignerInfoDigestAlgorithmOidAndParameters)(si, p.digest_oid, p.digest_parameters,
-                                                                     p.digest_parameters_length);
-  if (result != CMS_OK) return result;
-  result = CMS_ASN1(SetCmsSignerInfoSignatureAlgorithmOidAndParameters)(si, p.signature_oid, p.signature_parameters,
-                                                                        p.signature_parameters_length);
-  if (result != CMS_OK) return result;
-  if ((result = CMS_ASN1(SetCmsSignerInfoSignature)(si, p.signature, p.signature_length)) != CMS_OK) return result;
-  RsaAttributes* unsigned_attributes = nullptr;
-  if (CMS_ASN1(GetCmsSignerInfoUnsignedAttributes)(si, &unsigned_attributes) == CMS_OK)
-    CMS_ASN1(RemoveRsaAttributes)(unsigned_attributes);
-  return CMS_OK;
-}
+  int add_certificates(CmsSignedData* sd) override {
+    int wanted = 0;
+    int result = certificates_wanted(p_.chain, p_.count, &wanted);
+    if (result != CMS_OK) return result;
+    int put = 0;
+    for (CrlChainNode* node = p_.chain; is_certificate_node(node) && node->object != nullptr && put < wanted &&
+                                        put < kMaxEmbeddedCertificates;
+         node = node->next) {
+      const std::vector<uint8_t> der = certificate_bytes(static_cast<Certificate*>(node->object));
+      if (der.empty()) return CMS_ERR_DECODE;
+      result = CMS_ASN1(AddCmsSignedDataEncodedCertificate)(sd, 1, der.data(), static_cast<uint32_t>(der.size()));
+      if (result != CMS_OK) return result;
+      ++put;
+    }
+    if (embedded_ != nullptr) *embedded_ = put;
+    return CMS_OK;
+  }
 
-// The content of an existing signature must be the given content, when
-// both are there.
-int check_existing_content(CmsSignedData* sd, const SignerParts& p) {
-  if (p.content == nullptr) return CMS_OK;
-  std::vector<uint8_t> content;
-  int result = query_bytes(
-      [&](uint8_t* out, uint32_t* size) { return CMS_ASN1(GetCmsSignedDataContent)(sd, out, size); }, content);
-  if (result != CMS_OK) return result;
-  if (content.empty()) return CMS_OK;
-  if (content.size() != p.content_length || std::memcmp(content.data(), p.content, content.size()) != 0)
-    return CMS_ERR_DIFFERENT;
-  return CMS_OK;
-}
+  int signer_certificate(Certificate** certificate) override {
+    *certificate = static_cast<Certificate*>(p_.chain->object);
+    return CMS_OK;
+  }
 
-int wrap(const CmsSignedData* sd, std::vector<uint8_t>& out) {
-  std::vector<uint8_t> encoded;
-  int result =
-      query_bytes([&](uint8_t* o, uint32_t* s) { return CMS_ASN1(EncodeCmsSignedData)(sd, o, s); }, encoded);
-  if (result != CMS_OK) return result;
-  CmsContentInfo* ci = nullptr;
-  if ((result = CMS_ASN1(CreateCmsContentInfo)(&ci)) != CMS_OK) return result;
-  result = CMS_ASN1(SetCmsContentInfoTypeOid)(ci, kSignedDataOid);
-  if (result == CMS_OK)
-    result = CMS_ASN1(SetCmsContentInfoContent)(ci, encoded.data(), static_cast<uint32_t>(encoded.size()));
-  if (result == CMS_OK)
-    result = query_bytes([&](uint8_t* o, uint32_t* s) { return CMS_ASN1(EncodeCmsContentInfo)(ci, o, s); }, out);
-  CMS_ASN1(FreeCmsContentInfo)(ci);
-  return result;
-}
+  int signed_attributes(CmsSignerInfo* si) override {
+    return CMS_ASN1(FillCmsSignerInfoWithSignedAttributes)(si, p_.hash, p_.hash_length, p_.signing_time);
+  }
 
-int fill(CmsSignedData* sd, const SignerParts& p, int* embedded, std::vector<uint8_t>& out) {
-  int result = CMS_ASN1(SetCmsSignedDataContentTypeOid)(sd, kDataOid);
-  if (result != CMS_OK) return result;
-  result = CMS_ASN1(SetCmsSignedDataContent)(sd, p.content, p.content == nullptr ? 0 : p.content_length);
-  if (result != CMS_OK) return result;
-  int wanted = 0;
-  if ((result = certificates_wanted(p.chain, p.count, &wanted)) != CMS_OK) return result;
-  if ((result = embed_certificates(sd, p.chain, wanted, embedded)) != CMS_OK) return result;
-  if ((result = add_signer(sd, p)) != CMS_OK) return result;
-  return wrap(sd, out);
-}
+  int unsigned_attributes(CmsSignerInfo* si) override {
+    RsaAttributes* none = nullptr;
+    if (CMS_ASN1(GetCmsSignerInfoUnsignedAttributes)(si, &none) == CMS_OK) CMS_ASN1(RemoveRsaAttributes)(none);
+    return CMS_OK;
+  }
+
+ private:
+  const SignerParts& p_;
+  int* embedded_;
+};
 
 }  // namespace
 
@@ -148,25 +115,8 @@ int assemble_signature(const SignerParts& p, int* embedded, std::vector<uint8_t>
   if (!is_certificate_node(p.chain) || p.chain->object == nullptr || p.hash == nullptr || p.digest_oid == nullptr ||
       p.signature_oid == nullptr || p.signature == nullptr || p.signing_time == nullptr)
     return CMS_ERR_PARAM;
-  if (p.existing == nullptr || p.existing_length == 0) {
-    CmsSignedData* sd = nullptr;
-    int result = CMS_ASN1(CreateCmsSignedData)(&sd);
-    if (result != CMS_OK) return result;
-    result = CMS_ASN1(SetCmsSignedDataVersion)(sd, 1);
-    if (result == CMS_OK)
-      result = CMS_ASN1(AddCmsSignedDataDigestAlgorithmOidAndParameters)(sd, p.digest_oid, p.digest_parameters,
-                                                                         p.digest_parameters_length);
-    if (result == CMS_OK) result = fill(sd, p, embedded, out);
-    CMS_ASN1(FreeCmsSignedData)(sd);
-    return result;
-  }
-  // The decoders take PEM in place: they get a copy.
-  std::vector<uint8_t> existing(p.existing, p.existing + p.existing_length);
-  SignedDataReader reader;
-  int result = reader.read(existing.data(), static_cast<uint32_t>(existing.size()));
-  if (result != CMS_OK) return result;
-  if ((result = check_existing_content(reader.signed_data(), p)) != CMS_OK) return result;
-  return fill(reader.signed_data(), p, embedded, out);
+  ChainSignatureParts parts(p, embedded);
+  return signer_files::assemble_signed_data(signer_file_calls(), assembly_calls(), parts, out);
 }
 
 SigningTime::SigningTime(const LibraryTime* given) : given_(given) {

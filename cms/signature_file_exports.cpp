@@ -3,43 +3,11 @@
 // one the ASN.1 library's exports of the same names do, through the
 // functions this library bound, with this library's codes.
 #include "asn1/signer_files/signer_files.h"
-#include "cms/asn1_binding.h"
 #include "cms/cms_api.h"
 #include "cms/export_guard.h"
+#include "cms/signer_file_calls.h"
 
 namespace {
-
-const signer_files::Asn1Calls& bound_calls() {
-  static const signer_files::Asn1Calls calls = {
-      CMS_ASN1(DecodeCmsContentInfo),
-      CMS_ASN1(FreeCmsContentInfo),
-      CMS_ASN1(GetCmsContentInfoTypeOid),
-      CMS_ASN1(GetCmsContentInfoContent),
-      CMS_ASN1(IsOidEquals),
-      CMS_ASN1(CreateCmsContentInfo),
-      CMS_ASN1(SetCmsContentInfoTypeOid),
-      CMS_ASN1(SetCmsContentInfoContent),
-      CMS_ASN1(EncodeCmsContentInfo),
-      CMS_ASN1(DecodeCmsSignedData),
-      CMS_ASN1(EncodeCmsSignedData),
-      CMS_ASN1(FreeCmsSignedData),
-      CMS_ASN1(GetCmsSignedDataVersion),
-      CMS_ASN1(GetCmsSignedDataDigestAlgorithmsCount),
-      CMS_ASN1(GetCmsSignedDataSignerInfosCount),
-      CMS_ASN1(GetCmsSignedDataCertificatesCount),
-      CMS_ASN1(GetCmsSignedDataCrlsCount),
-      CMS_ASN1(GetCmsSignedDataContent),
-      CMS_ASN1(GetCmsSignedDataSignerInfo),
-      CMS_ASN1(DeleteCmsSignedDataSignerInfo),
-      CMS_ASN1(GetCmsSignerInfoSignedAttributes),
-      CMS_ASN1(GetRsaAttributesAttributesCount),
-      CMS_ASN1(GetRsaAttributesAttributeOid),
-      CMS_ASN1(GetRsaAttributesAttributeValuesCount),
-      CMS_ASN1(GetRsaAttributesAttributeValue),
-      CMS_ASN1(DecodeTime),
-  };
-  return calls;
-}
 
 // Signer 0 is a bad argument here; deleting a signer the signature lacks
 // answers what the delete answered.
@@ -53,7 +21,7 @@ int GetBufferCmsDataAndInformation(uint8_t* cms, uint32_t cmsLength, uint8_t* co
                                    int* version, uint32_t* digestAlgorithmCount, uint32_t* signerCount,
                                    uint32_t* certificateCount, uint32_t* crlCount) {
   CMS_REQUIRE_STARTED(CMS_ERR_NO_CORE);
-  return signer_files::content_and_counts(bound_calls(), cms, cmsLength, content, contentLength, version,
+  return signer_files::content_and_counts(cms::signer_file_calls(), cms, cmsLength, content, contentLength, version,
                                           digestAlgorithmCount, signerCount, certificateCount, crlCount);
 }
 
@@ -61,28 +29,28 @@ int GetCmsDataAndInformation(const char* cmsFile, uint8_t* content, uint32_t* co
                              uint32_t* digestAlgorithmCount, uint32_t* signerCount, uint32_t* certificateCount,
                              uint32_t* crlCount) {
   CMS_REQUIRE_STARTED(CMS_ERR_NO_CORE);
-  return signer_files::content_and_counts_of_file(bound_calls(), cmsFile, content, contentLength, version,
+  return signer_files::content_and_counts_of_file(cms::signer_file_calls(), cmsFile, content, contentLength, version,
                                                   digestAlgorithmCount, signerCount, certificateCount, crlCount);
 }
 
 int GetBufferCmsSignatureTime(uint32_t signer, uint8_t* cms, uint32_t cmsLength, LibraryTime* signingTime) {
   CMS_REQUIRE_STARTED(CMS_ERR_NO_CORE);
-  return signer_files::signing_time(bound_calls(), kCodes, signer, cms, cmsLength, signingTime);
+  return signer_files::signing_time(cms::signer_file_calls(), kCodes, signer, cms, cmsLength, signingTime);
 }
 
 int GetCmsSignatureTime(uint32_t signer, const char* cmsFile, LibraryTime* signingTime) {
   CMS_REQUIRE_STARTED(CMS_ERR_NO_CORE);
-  return signer_files::signing_time_of_file(bound_calls(), kCodes, signer, cmsFile, signingTime);
+  return signer_files::signing_time_of_file(cms::signer_file_calls(), kCodes, signer, cmsFile, signingTime);
 }
 
 int DeleteBufferCmsSignerInfo(uint32_t signer, uint8_t* cms, uint32_t cmsLength, uint8_t* out, uint32_t* outLength) {
   CMS_REQUIRE_STARTED(CMS_ERR_NO_CORE);
-  return signer_files::delete_signer(bound_calls(), kCodes, signer, cms, cmsLength, out, outLength);
+  return signer_files::delete_signer(cms::signer_file_calls(), kCodes, signer, cms, cmsLength, out, outLength);
 }
 
 int DeleteCmsSignerInfo(uint32_t signer, const char* cmsFile, const char* outFile) {
   CMS_REQUIRE_STARTED(CMS_ERR_NO_CORE);
-  return signer_files::delete_signer_in_file(bound_calls(), kCodes, signer, cmsFile, outFile);
+  return signer_files::delete_signer_in_file(cms::signer_file_calls(), kCodes, signer, cmsFile, outFile);
 }
 
 }  // extern "C"

@@ -33,4 +33,20 @@ const signer_files::Asn1Calls kOwnAsn1Calls = {
     &::DecodeTime,
 };
 
+const signer_files::AssemblyCalls kOwnAssemblyCalls = {
+    &::CreateCmsSignedData,
+    &::SetCmsSignedDataVersion,
+    &::AddCmsSignedDataDigestAlgorithmOidAndParameters,
+    &::SetCmsSignedDataContentTypeOid,
+    &::SetCmsSignedDataContent,
+    &::AddCmsSignedDataSignerInfo,
+    &::SetCmsSignerInfoVersion,
+    &::GetCertificateIssuer,
+    &::GetCertificateSerialNumber,
+    &::SetCmsSignerInfoSignerIdentifierIssuerAndSerialNumber,
+    &::SetCmsSignerInfoDigestAlgorithmOidAndParameters,
+    &::SetCmsSignerInfoSignatureAlgorithmOidAndParameters,
+    &::SetCmsSignerInfoSignature,
+};
+
 }  // namespace asn1
