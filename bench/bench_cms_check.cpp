@@ -9,6 +9,14 @@
 //     CheckBufferCmsBufferSignatureByPath (the root trusted, no CRL) against
 //     d2i_CMS_bio and CMS_verify in this process with the root in the store;
 //     the time is per 1,000 messages.
+// and extracting the content of an attached signature, as the Explorer
+// extension's extraction does it:
+//   cms256m_extract: the 256 MiB file signed with `openssl cms -sign
+//     -nodetach`, its content read with GetCmsDataAndInformation into a
+//     buffer of the signature file's size (the content is never longer) and
+//     written to a file through the file commit, against
+//     `openssl cms -verify -noverify -out` (a program; it also checks the
+//     signature, without the chain).
 #include <benchmark/benchmark.h>
 #include <openssl/bio.h>
 #include <openssl/cms.h>
@@ -25,6 +33,8 @@
 #include <string>
 #include <vector>
 
+#include "base/large_buffer.h"
+#include "base/whole_file.h"
 #include "bench_data.h"
 #include "core/cr_api.h"
 #include "platform/library.h"
@@ -42,6 +52,8 @@ constexpr std::size_t kMessageSize = 1024;
 
 using FileCheck = int (*)(std::uint32_t, const void*, const char*, const char*, const char*, int, const char*,
                           const char*, const char*, void**);
+using DataAndInformation = int (*)(const char*, std::uint8_t*, std::uint32_t*, int*, std::uint32_t*, std::uint32_t*,
+                                   std::uint32_t*, std::uint32_t*);
 using BufferCheck = int (*)(std::uint32_t, const void*, const std::uint8_t*, std::uint32_t, const std::uint8_t*,
                             std::uint32_t, const char*, int, const char*, const char*, const char*, void**);
 
@@ -57,6 +69,8 @@ struct Setup {
   std::string data, signature, configuration;
   FileCheck file_check = nullptr;
   BufferCheck buffer_check = nullptr;
+  DataAndInformation extract = nullptr;
+  std::string attached;  // made by the first extraction benchmark
   std::vector<bytes> messages, signatures;
   std::string error;
 
@@ -73,7 +87,9 @@ struct Setup {
     platform::LibraryHandle cms = platform::load_library(L"Sigmora64.dll");
     file_check = reinterpret_cast<FileCheck>(platform::library_symbol(cms, "CheckCmsFileSignatureByPath"));
     buffer_check = reinterpret_cast<BufferCheck>(platform::library_symbol(cms, "CheckBufferCmsBufferSignatureByPath"));
-    if ((file_check == nullptr || buffer_check == nullptr) && error.empty()) error = "the CMS library did not load";
+    extract = reinterpret_cast<DataAndInformation>(platform::library_symbol(cms, "GetCmsDataAndInformation"));
+    if ((file_check == nullptr || buffer_check == nullptr || extract == nullptr) && error.empty())
+      error = "the CMS library did not load";
     if (error.empty()) sign_file();
     if (error.empty()) sign_messages();
   }
@@ -109,6 +125,18 @@ struct Setup {
                         "-inkey", chain("user1.key"), "-certfile", chain("inter.pem"), "-outform", "DER", "-out",
                         signature});
     if (run.code != 0) error = "openssl cms -sign failed: " + run.output;
+  }
+
+  // The data file's attached signature, made once.
+  const std::string& attached_signature() {
+    if (!attached.empty() || !error.empty()) return attached;
+    const std::string path = (folder / "attached.p7s").string();
+    const testing_support::ProgramRun run = testing_support::run_openssl_with_engine(
+        configuration, {"cms", "-sign", "-nodetach", "-binary", "-md", "md_gost94", "-in", data, "-signer",
+                        chain("user1.pem"), "-inkey", chain("user1.key"), "-outform", "DER", "-out", path});
+    if (run.code != 0) error = "openssl cms -sign -nodetach failed: " + run.output;
+    else attached = path;
+    return attached;
   }
 
   // 1,000 messages signed in this process by the engine.
@@ -236,8 +264,54 @@ void cms_check_buffer_openssl(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kMessages);
 }
 
+bool attached_ready(benchmark::State& state) {
+  if (!ready(state)) return false;
+  setup().attached_signature();
+  return ready(state);
+}
+
+void cms_extract_core(benchmark::State& state) {
+  if (!attached_ready(state)) return;
+  Setup& s = setup();
+  const std::size_t signature_size = static_cast<std::size_t>(fs::file_size(s.attached));
+  const std::wstring out = (s.folder / "core.bin").wstring();
+  for (auto _ : state) {
+    LargeBuffer content;
+    std::uint32_t length = static_cast<std::uint32_t>(signature_size);
+    if (!content.allocate(signature_size) ||
+        s.extract(s.attached.c_str(), content.data(), &length, nullptr, nullptr, nullptr, nullptr, nullptr) != 0 ||
+        length != kFileSize || write_whole_file(out, content.data(), length) != WHOLE_FILE_OK) {
+      state.SkipWithError("GetCmsDataAndInformation or the write failed");
+      break;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * kFileSize);
+}
+
+void cms_extract_openssl(benchmark::State& state) {
+  if (!attached_ready(state)) return;
+  Setup& s = setup();
+  setenv("OPENSSL_CONF", s.configuration.c_str(), 1);
+  const std::vector<std::string> command = {"openssl", "cms", "-verify", "-noverify", "-binary", "-inform", "DER",
+                                            "-in", s.attached, "-out", (s.folder / "openssl.bin").string()};
+  for (auto _ : state) {
+    if (testing_support::run_program(command, true).code != 0) {
+      state.SkipWithError("openssl cms -verify -noverify failed");
+      break;
+    }
+  }
+  unsetenv("OPENSSL_CONF");
+  state.SetBytesProcessed(state.iterations() * kFileSize);
+}
+
 }  // namespace
 
+BENCHMARK(cms_extract_core)->Name("cms256m_extract:core")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(cms_extract_openssl)
+    ->Name("cms256m_extract:openssl")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 BENCHMARK(cms_check_file_core)->Name("cms_check_file_256MiB:core")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(cms_check_file_openssl)
     ->Name("cms_check_file_256MiB:openssl")
