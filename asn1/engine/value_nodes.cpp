@@ -47,10 +47,14 @@ constexpr std::size_t kLargestCarved = 16 << 10;
 // pages, which it hands out zero-filled and takes back whole.
 constexpr std::size_t kSystemPagesLeast = std::size_t{1} << 20;
 
-// The arena of a block taken from the system's pages, its mapped size
-// kept just before the header.
-NodeArena* const kSystemPages = reinterpret_cast<NodeArena*>(alignof(BlockHeader));
+// What stands for the arena of a block taken from the system's pages (no
+// arena lies there); its mapped size is kept just before the header.
+constexpr std::uintptr_t kSystemPagesMark = alignof(BlockHeader);
 constexpr std::size_t kSystemHeader = sizeof(std::size_t) + kHeader;
+
+bool from_system_pages(const BlockHeader* header) {
+  return reinterpret_cast<std::uintptr_t>(header->arena) == kSystemPagesMark;
+}
 
 void* system_block(std::size_t size) {
   if (size > SIZE_MAX - kSystemHeader) return nullptr;
@@ -59,7 +63,7 @@ void* system_block(std::size_t size) {
   if (raw == nullptr) return nullptr;
   std::memcpy(raw, &mapped, sizeof mapped);
   auto* header = reinterpret_cast<BlockHeader*>(raw + sizeof(std::size_t));
-  header->arena = kSystemPages;
+  header->arena = reinterpret_cast<NodeArena*>(kSystemPagesMark);
   return header + 1;
 }
 
@@ -125,7 +129,7 @@ void free_node(void* node) {
     platform::process_heap_free(header);
     return;
   }
-  if (arena == kSystemPages) {
+  if (from_system_pages(header)) {
     free_system_block(header);
     return;
   }
