@@ -92,7 +92,7 @@ void other_readers(uint8_t pick, const uint8_t* data, std::size_t size) {
       std::vector<uint8_t> buffer(data, data + size);
       uint32_t buffer_size = length;
       if (DecodePem(buffer.data(), length, buffer.data(), &buffer_size) != 0)
-        require(std::memcmp(buffer.data(), data, size) == 0);
+        require(size == 0 || std::memcmp(buffer.data(), data, size) == 0);
       break;
     }
     case 5:
