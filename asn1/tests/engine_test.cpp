@@ -186,10 +186,11 @@ TEST(Asn1Decode, ValuesLandInTheirRecords) {
 
 namespace {
 
-// A header of the universal class with a four-byte length.
+// A header with the length in its shortest long form, as DER writes it
+// for lengths from 64 KiB to 16 MiB.
 std::vector<uint8_t> long_header(uint8_t identifier, std::size_t length) {
-  return {identifier, 0x84, static_cast<uint8_t>(length >> 24), static_cast<uint8_t>(length >> 16),
-          static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
+  return {identifier, 0x83, static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 8),
+          static_cast<uint8_t>(length)};
 }
 
 void append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
@@ -240,7 +241,7 @@ TEST(Asn1Decode, LargeContentsReadWhole) {
   Tree::release_encoding(out);
 
   // A segment cut short after a large one leaves nothing behind.
-  segmented.resize(6 + first + 8);
+  segmented.resize(2 + 5 + first + 4);
   EXPECT_NE(octets.decode(segmented), 0);
   EXPECT_EQ(octets.value(), nullptr);
 }
