@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "operations/keys/secret_text.h"
+
 namespace operations {
 
 class Prompter {
@@ -15,6 +17,9 @@ class Prompter {
   virtual void tell(const std::string& text) = 0;
   // Shows `text` and waits for the user: true to go on, false to cancel.
   virtual bool confirm(const std::string& text) = 0;
+  // Shows `text` and takes a secret line of at most `max` characters (a
+  // password) into `answer`: false when the user cancels.
+  virtual bool ask_secret(const std::string& text, int max, SecretText& answer) = 0;
 };
 
 // `text` with each "{}" replaced by the next of `values`, in order.

@@ -35,6 +35,10 @@ class RecordingPrompter : public operations::Prompter {
     ++next_;
     return answer;
   }
+  bool ask_secret(const std::string& text, int, operations::SecretText&) override {
+    shown.push_back("secret:" + text);
+    return false;
+  }
   std::vector<std::string> shown;
 
  private:

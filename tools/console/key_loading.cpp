@@ -13,6 +13,7 @@
 #include "operations/keys/master_key_record.h"
 #include "operations/keys/prompter.h"
 #include "operations/keys/secret_text.h"
+#include "operations/keys/signature_key.h"
 #include "platform/drives.h"
 #include "platform/file.h"
 #include "tools/console/cert_store.h"
@@ -37,6 +38,26 @@ constexpr int result_password_wrong = 23;
 constexpr int result_password_needed = 24;
 constexpr int result_no_tablet = 30;
 constexpr int result_tablet_unreadable = 31;
+
+// The terminal as the shared operations' prompter.
+class TerminalPrompter : public operations::Prompter {
+ public:
+  explicit TerminalPrompter(Tool& tool) : tool_(tool) {}
+  void tell(const std::string& text) override { tool_.print("%s", text.c_str()); }
+  bool confirm(const std::string& text) override {
+    tool_.print("%s", text.c_str());
+    return confirm_key(tool_) != 0;
+  }
+  // ESC ends the run (input_line), as everywhere the console reads a line.
+  bool ask_secret(const std::string& text, int max, operations::SecretText& answer) override {
+    tool_.print("%s", text.c_str());
+    input_line(tool_, answer, max, true);
+    return true;
+  }
+
+ private:
+  Tool& tool_;
+};
 
 // Whether ESC waits; other waiting keys are taken and dropped.
 bool escape_waiting(Tool& tool) {
@@ -192,34 +213,15 @@ void load_with_password(Tool& tool, char* id) {
     tool.print("Ошибка номер %d загрузки ключа!", SIGN_EXIT_NO_FILES);
     tool.exit_with_code(SIGN_EXIT_NO_FILES);
   }
-  const std::string path = operations::core_path(key_path);
-  for (int attempt = 0; attempt < password_tries; ++attempt) {
-    tool.print("Пароль: ");
-    operations::SecretText password;
-    input_line(tool, password, key_password_max, true);
-    int id_size = file_key_id_size;
-    const int result = cr_read_skey(tool.context, password.text().c_str(), static_cast<int>(password.text().size()),
-                                    path.c_str(), id, &id_size, &tool.sign_key);
-    if (result == 0) return;
-  }
+  TerminalPrompter prompter(tool);
+  const operations::PasswordAsk ask = {"Пароль: ", key_password_max, password_tries};
+  if (operations::load_key_with_password(binding::linked_core(), tool.context, prompter, ask, key_path, id,
+                                         file_key_id_size, &tool.sign_key) == 0)
+    return;
   common::log_message("Попытка подписи файла без знания пароля!");
   tool.print("Ошибка ввода пароля!");
   tool.exit_with_code(SIGN_EXIT_KEY_FAILURE);
 }
-
-// The terminal as the shared operations' prompter.
-class TerminalPrompter : public operations::Prompter {
- public:
-  explicit TerminalPrompter(Tool& tool) : tool_(tool) {}
-  void tell(const std::string& text) override { tool_.print("%s", text.c_str()); }
-  bool confirm(const std::string& text) override {
-    tool_.print("%s", text.c_str());
-    return confirm_key(tool_) != 0;
-  }
-
- private:
-  Tool& tool_;
-};
 
 const operations::GeneratorKeyTexts generator_key_texts = {
     "с Главным ключом",
