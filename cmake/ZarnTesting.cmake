@@ -8,6 +8,14 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
+# The test programs' own code is compiled without optimisation: under the
+# sanitizers an optimised test file, all assertion macros, takes four times
+# as long to compile, and the code under test is in the libraries, built as
+# the preset says.
+set(ZARN_TEST_CODE_OPTIONS -O0)
+target_compile_options(gtest PRIVATE ${ZARN_TEST_CODE_OPTIONS})
+target_compile_options(gtest_main PRIVATE ${ZARN_TEST_CODE_OPTIONS})
+
 if(CMAKE_CROSSCOMPILING AND WIN32)
   # Each build tree gets its own Wine prefix; scripts/test.sh starts and
   # stops its server around ctest.
@@ -17,6 +25,12 @@ if(CMAKE_CROSSCOMPILING AND WIN32)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run.sh)
 endif()
 
+# A tree whose tests never run (win32: its deliverables are checked, not
+# run) need not spend its build on the test programs: a folder that makes
+# one, with its helpers, stays out of the default target, each target still
+# buildable by name.
+option(ZARN_TEST_PROGRAMS "Build the test programs with the default target and register their tests" ON)
+
 # zarn_add_gtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [WINDOWS_REGISTRY])
 # WINDOWS_REGISTRY: the tests write the registry, which all Wine tests of a
 # build tree share; they then run one at a time under a ctest resource lock.
@@ -24,6 +38,11 @@ function(zarn_add_gtest name)
   cmake_parse_arguments(arg "WINDOWS_REGISTRY" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} zarn_testing GTest::gtest_main)
+  target_compile_options(${name} PRIVATE ${ZARN_TEST_CODE_OPTIONS})
+  if(NOT ZARN_TEST_PROGRAMS)
+    set_property(DIRECTORY PROPERTY EXCLUDE_FROM_ALL ON)
+    return()
+  endif()
   set(properties TIMEOUT 300)
   if(arg_LABELS)
     list(APPEND properties LABELS "${arg_LABELS}")
