@@ -8,11 +8,11 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
-# The test programs' own code is compiled without optimisation: under the
-# sanitizers an optimised test file, all assertion macros, takes four times
-# as long to compile, and the code under test is in the libraries, built as
-# the preset says.
-set(ZARN_TEST_CODE_OPTIONS -O0)
+# The test programs' own code is compiled without optimisation and with
+# line tables for its debug information: under the sanitizers an optimised
+# test file, all assertion macros, takes four times as long to compile, and
+# the code under test is in the libraries, built as the preset says.
+set(ZARN_TEST_CODE_OPTIONS -O0 $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
 target_compile_options(gtest PRIVATE ${ZARN_TEST_CODE_OPTIONS})
 target_compile_options(gtest_main PRIVATE ${ZARN_TEST_CODE_OPTIONS})
 
