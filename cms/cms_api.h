@@ -45,7 +45,7 @@ CMS_EXPORT int GetHashByBuffer(const uint8_t* data, int dataLength, uint8_t* out
 // The library's banner, NUL-terminated; *length becomes its length.
 CMS_EXPORT int GetVersionInfo(char* out, uint32_t* length);
 
-// Certificate and CRL lists (cms/chain_list.h holds the node). A list is
+// Certificate and CRL lists (cms/chains/chain_list.h holds the node). A list is
 // reached through its first node; null is the empty list.
 typedef struct CrlChainNode CrlChainNode;
 
@@ -172,7 +172,7 @@ CMS_EXPORT int CheckCmsFileSignatureByPath(uint32_t signer, const LibraryTime* c
 
 // Certificate chain walk and CRL checks. A null time means the current
 // time, taken when the call starts. Wrong signatures give 2; the codes of
-// cms/chain_result.h: 317 not a GOST R 34.10-2001 key, 321 not the issuer,
+// cms/chains/chain_result.h: 317 not a GOST R 34.10-2001 key, 321 not the issuer,
 // 326 no issuer, 327 outside the validity, 328 a self-signed root that did
 // not come from the trusted files, 332 revoked, 333 a CRL failed its check,
 // 334 outside the CRL's validity. Each call opens one temporary context of

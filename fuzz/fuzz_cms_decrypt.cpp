@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cms/cms_api.h"
-#include "cms/library_state.h"
+#include "cms/binding/library_state.h"
 #include "platform/library.h"
 #include "testing/library_variants/ssl_core.h"
 

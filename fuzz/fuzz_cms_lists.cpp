@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "cms/asn1_binding.h"
-#include "cms/chain_list.h"
-#include "cms/chain_loading.h"
+#include "cms/binding/asn1_binding.h"
+#include "cms/chains/chain_list.h"
+#include "cms/chains/chain_loading.h"
 #include "cms/cms_api.h"
-#include "cms/library_state.h"
+#include "cms/binding/library_state.h"
 
 namespace {
 

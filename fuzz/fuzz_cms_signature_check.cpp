@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "cms/chain_loading.h"
+#include "cms/chains/chain_loading.h"
 #include "cms/cms_api.h"
-#include "cms/complete_check.h"
-#include "cms/core_binding.h"
-#include "cms/library_state.h"
+#include "cms/checking/complete_check.h"
+#include "cms/binding/core_binding.h"
+#include "cms/binding/library_state.h"
 #include "core/api/library_state.h"
 #include "core/generator/generator.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cms/cms_api.h"
-#include "cms/library_state.h"
+#include "cms/binding/library_state.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // real library.
 #include <gtest/gtest.h>
 
-#include "cms/asn1_binding.h"
-#include "cms/core_binding.h"
-#include "cms/library_state.h"
+#include "cms/binding/asn1_binding.h"
+#include "cms/binding/core_binding.h"
+#include "cms/binding/library_state.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "cms/tests/chain_check_fixture.h"
 
-#include "cms/asn1_binding.h"
+#include "cms/binding/asn1_binding.h"
 #include "cms/cms_api.h"
 #include "platform/codepage.h"
 

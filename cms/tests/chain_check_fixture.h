@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "asn1/asn1_api.h"
-#include "cms/chain_list.h"
+#include "cms/chains/chain_list.h"
 #include "cms/tests/chain_fixture.h"
 #include "cms/tests/test_certificates.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "cms/asn1_binding.h"
+#include "cms/binding/asn1_binding.h"
 #include "cms/cms_api.h"
-#include "cms/issuer_check.h"
+#include "cms/chains/issuer_check.h"
 #include "cms/tests/chain_check_fixture.h"
 #include "testing/test_vectors.h"
 

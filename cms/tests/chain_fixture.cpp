@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "cms/asn1_binding.h"
+#include "cms/binding/asn1_binding.h"
 
 namespace cms_test {
 namespace {

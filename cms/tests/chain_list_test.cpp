@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cms/asn1_binding.h"
-#include "cms/chain_list.h"
+#include "cms/binding/asn1_binding.h"
+#include "cms/chains/chain_list.h"
 #include "cms/cms_api.h"
 #include "cms/tests/chain_fixture.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "cms/asn1_binding.h"
-#include "cms/chain_walk.h"
+#include "cms/binding/asn1_binding.h"
+#include "cms/chains/chain_walk.h"
 #include "cms/cms_api.h"
-#include "cms/check_call.h"
+#include "cms/checking/check_call.h"
 #include "cms/tests/chain_check_fixture.h"
 #include "platform/codepage.h"
 

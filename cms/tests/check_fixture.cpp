@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "cms/asn1_binding.h"
-#include "cms/chain_list.h"
+#include "cms/binding/asn1_binding.h"
+#include "cms/chains/chain_list.h"
 
 namespace cms_test {
 

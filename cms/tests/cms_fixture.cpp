@@ -1,9 +1,9 @@
 #include "cms/tests/cms_fixture.h"
 
 #include "cms/cms_api.h"
-#include "cms/core_binding.h"
-#include "cms/crypto_context.h"
-#include "cms/library_state.h"
+#include "cms/binding/core_binding.h"
+#include "cms/session/crypto_context.h"
+#include "cms/binding/library_state.h"
 
 namespace cms_test {
 namespace {

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "cms/asn1_binding.h"
-#include "cms/chain_list.h"
+#include "cms/binding/asn1_binding.h"
+#include "cms/chains/chain_list.h"
 #include "cms/cms_api.h"
 #include "cms/tests/check_fixture.h"
 

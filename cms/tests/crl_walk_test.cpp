@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cms/cms_api.h"
-#include "cms/freshest_crls.h"
+#include "cms/chains/freshest_crls.h"
 #include "cms/tests/chain_check_fixture.h"
 
 namespace {

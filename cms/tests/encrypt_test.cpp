@@ -10,9 +10,9 @@
 #include <map>
 #include <string>
 
-#include "cms/asn1_binding.h"
+#include "cms/binding/asn1_binding.h"
 #include "cms/cms_api.h"
-#include "cms/signed_data_reader.h"
+#include "cms/checking/signed_data_reader.h"
 #include "cms/tests/encrypt_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cms/cms_api.h"
-#include "cms/file_hash.h"
+#include "cms/files/file_hash.h"
 #include "cms/tests/cms_fixture.h"
 #include "platform/file_faults.h"
 #include "testing/test_vectors.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "cms/asn1_binding.h"
+#include "cms/binding/asn1_binding.h"
 #include "cms/cms_api.h"
-#include "cms/signed_data_reader.h"
+#include "cms/checking/signed_data_reader.h"
 #include "cms/tests/cms_fixture.h"
 #include "core/cr_api.h"
 #include "platform/library.h"

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "cms/asn1_binding.h"
+#include "cms/binding/asn1_binding.h"
 #include "cms/cms_api.h"
-#include "cms/library_state.h"
+#include "cms/binding/library_state.h"
 #include "cms/tests/cms_fixture.h"
 #include "core/cr_api.h"
 #include "testing/test_vectors.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "cms/asn1_binding.h"
-#include "cms/chain_list.h"
-#include "cms/session_signing.h"
-#include "cms/signed_data_reader.h"
-#include "cms/signing_identifiers.h"
+#include "cms/binding/asn1_binding.h"
+#include "cms/chains/chain_list.h"
+#include "cms/signing/session_signing.h"
+#include "cms/checking/signed_data_reader.h"
+#include "cms/signing/signing_identifiers.h"
 #include "cms/tests/signing_fixture.h"
 #include "platform/codepage.h"
 

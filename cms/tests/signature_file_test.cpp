@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cms/asn1_binding.h"
+#include "cms/binding/asn1_binding.h"
 #include "cms/cms_api.h"
 #include "cms/tests/chain_fixture.h"
 #include "platform/file_faults.h"

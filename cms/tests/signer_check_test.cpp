@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "cms/asn1_binding.h"
-#include "cms/chain_list.h"
+#include "cms/binding/asn1_binding.h"
+#include "cms/chains/chain_list.h"
 #include "cms/cms_api.h"
-#include "cms/core_binding.h"
+#include "cms/binding/core_binding.h"
 #include "cms/tests/check_fixture.h"
 #include "platform/library.h"
 

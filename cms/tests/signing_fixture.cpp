@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cms/chain_list.h"
+#include "cms/chains/chain_list.h"
 
 namespace cms_test {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "cms/asn1_binding.h"
-#include "cms/session_signing.h"
-#include "cms/signing_identifiers.h"
+#include "cms/binding/asn1_binding.h"
+#include "cms/signing/session_signing.h"
+#include "cms/signing/signing_identifiers.h"
 #include "cms/tests/signing_fixture.h"
 #include "platform/codepage.h"
 #include "testing/openssl_program.h"

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <vector>
 
-#include "cms/asn1_binding.h"
+#include "cms/binding/asn1_binding.h"
 #include "cms/tests/cms_fixture.h"
 #include "cms/tests/suite_keys.h"
 

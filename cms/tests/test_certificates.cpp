@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "cms/asn1_binding.h"
+#include "cms/binding/asn1_binding.h"
 #include "core/api/context.h"
 #include "core/api/handle_table.h"
 #include "core/api/key_handles.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "cms/cms_api.h"
-#include "cms/core_binding.h"
-#include "cms/crypto_context.h"
+#include "cms/binding/core_binding.h"
+#include "cms/session/crypto_context.h"
 #include "cms/tests/cms_fixture.h"
 #include "platform/library.h"
 

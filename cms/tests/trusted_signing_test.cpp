@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cms/asn1_binding.h"
+#include "cms/binding/asn1_binding.h"
 #include "cms/cms_api.h"
 #include "cms/tests/signing_fixture.h"
 

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "cms/asn1_binding.h"
-#include "cms/chain_list.h"
+#include "cms/binding/asn1_binding.h"
+#include "cms/chains/chain_list.h"
 #include "platform/codepage.h"
 
 namespace cms_test {

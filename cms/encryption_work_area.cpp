@@ -1,7 +1,0 @@
-#include "cms/encryption_work_area.h"
-
-namespace cms {
-
-EncryptionWorkArea::EncryptionWorkArea() : block_(static_cast<std::size_t>(kMaxRecipients) * kSlotBytes) {}
-
-}  // namespace cms

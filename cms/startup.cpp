@@ -1,5 +1,0 @@
-// The CMS library's start-up routine, run when the library is loaded.
-#include "cms/library_state.h"
-#include "platform/library_startup.h"
-
-ZARN_LIBRARY_STARTUP(cms::library_startup)
