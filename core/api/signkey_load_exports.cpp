@@ -63,7 +63,7 @@ cr_result check_load_arguments(const LoadCall& call, std::wstring& path) {
     if (password_given != (call.key_path != nullptr)) return CR_ERR_PARAM;
     if (password_given) {
       if (call.password_length != KEY_PASSWORD_LENGTH) return CR_ERR_PARAM;
-      if (!core::key_password_check(call.password)) return CR_ERR_KEY_PASSWORD;
+      if (!key_password_check(call.password)) return CR_ERR_KEY_PASSWORD;
     }
   }
   if (call.key_path != nullptr) return core::wide_path_from_ansi(call.key_path, path);

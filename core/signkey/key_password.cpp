@@ -2,23 +2,11 @@
 
 #include <cstring>
 
-#include "base/checksums.h"
 #include "core/generator/generator.h"
 #include "core/result_codes.h"
 #include "platform/secure_wipe.h"
 
-const char key_password_alphabet[63] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
 namespace core {
-
-char key_password_check_char(const char first_five[5]) {
-  std::uint32_t crc = crc16_compute(first_five, 5);
-  return key_password_alphabet[(crc + 1) % 62];
-}
-
-bool key_password_check(const char password[KEY_PASSWORD_LENGTH]) {
-  return key_password_check_char(password) == password[5];
-}
 
 bool key_password_excluded(char c) { return c != '\0' && std::strchr("018BGIOjl", c) != nullptr; }
 

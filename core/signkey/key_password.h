@@ -1,23 +1,15 @@
-// The generated key password of a file key: six characters of a 62-letter
-// alphabet, five random and a check character computed from them. Letters
-// that are easily misread (0 1 8 B G I O j l) never appear in a generated
-// password, so that it can be copied from paper.
+// The generated key password of a file key: five random characters of the
+// 62-letter alphabet and their check character (base/key_password_check.h).
+// Letters that are easily misread (0 1 8 B G I O j l) never appear in a
+// generated password, so that it can be copied from paper.
 #pragma once
 
 #include <cstdint>
 
+#include "base/key_password_check.h"
 #include "core/cr_api.h"
 
-constexpr int KEY_PASSWORD_LENGTH = 6;
-extern const char key_password_alphabet[63];  // 62 letters and the terminating zero
-
 namespace core {
-
-// alphabet[(crc16_compute of the five characters + 1) mod 62].
-char key_password_check_char(const char first_five[5]);
-
-// Whether a given password's sixth character is its check character.
-bool key_password_check(const char password[KEY_PASSWORD_LENGTH]);
 
 bool key_password_excluded(char c);
 

@@ -69,7 +69,7 @@ class FifoReaders : public ::testing::Test {
 
 TEST_F(FifoReaders, AreRefusedAtOnce) {
   char password[7] = "ABCDE?";
-  password[5] = core::key_password_check_char(password);
+  password[5] = key_password_check_char(password);
   const std::string missing = (folder_ / "missing").string();
   struct Case {
     const char* what;

@@ -136,7 +136,7 @@ TEST_F(SignKeyExports, FileKeyWithAGeneratedPassword) {
   ASSERT_EQ(cr_gen_elgkey(context, password, &size, path.c_str(), 0, &pubkey, "USER-01", nullptr, nullptr), CR_OK);
   EXPECT_EQ(size, 6);
   ASSERT_EQ(std::strlen(password), 6u);
-  EXPECT_TRUE(core::key_password_check(password));
+  EXPECT_TRUE(key_password_check(password));
   const std::string generated = public_text(pubkey);
   EXPECT_EQ(generated.back(), 'B');
   const Bytes stored = contents(path);
@@ -160,7 +160,7 @@ TEST_F(SignKeyExports, FileKeyWithAGeneratedPassword) {
   EXPECT_EQ(load_file(context, password, 7, path, &key), CR_ERR_PARAM);
   // Another password with a right check character: the check value refuses it.
   std::string other = password[0] == 'A' ? "CCDEF" : "ACDEF";
-  other += core::key_password_check_char(other.c_str());
+  other += key_password_check_char(other.c_str());
   EXPECT_EQ(load_file(context, other.c_str(), 6, path, &key), CR_ERR_KEY_PASSWORD);
   EXPECT_EQ(key, 0);
 

@@ -1,5 +1,5 @@
 // The pieces of signature-key storage, each against values the C++ code did
-// not compute itself: the key password's check character, the frozen
+// not compute itself: the frozen
 // labels of the key-protection value (fixture key files made by the
 // independent models load to their known public keys), the key-file forms,
 // the master-key record and the carrier key slots.
@@ -60,30 +60,6 @@ class SignKeyUnits : public ::testing::Test {
 
 // ---- key password ----
 
-TEST_F(SignKeyUnits, PasswordCheckCharacterIsAlphabetAtCrcPlusOne) {
-  // CRC-16 and the expected characters from the independent Python model.
-  struct Case {
-    const char* five;
-    std::uint16_t crc;
-    char check;  // alphabet[(crc + 1) mod 62]
-  };
-  const Case cases[] = {
-      {"Qwert", 0xCA7D, 'G'},  // crc mod 62 = 5 ('F'): the "+1" gives 'G'
-      {"ACDEF", 0xD675, 'g'}, {"zzzzz", 0xA2EC, 't'}, {"99999", 0xFC3D, 'g'},
-      {"Hk7mP", 0x62CE, '9'},  // crc mod 62 = 60 ('8'), +1
-      {"abcde", 0xAF17, '8'},  // crc mod 62 = 59: '8', an excluded character
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(crc16_compute(c.five, 5), c.crc) << c.five;
-    EXPECT_EQ(core::key_password_check_char(c.five), c.check) << c.five;
-    std::string password = std::string(c.five) + c.check;
-    EXPECT_TRUE(core::key_password_check(password.c_str())) << password;
-    password[5] = password[5] == 'A' ? 'C' : 'A';
-    EXPECT_FALSE(core::key_password_check(password.c_str())) << password;
-  }
-  EXPECT_EQ(std::string(key_password_alphabet), "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
-}
-
 TEST_F(SignKeyUnits, PasswordFromRandomRefusesExcludedCharacters) {
   std::uint8_t random[32] = {0, 2, 3, 4, 5};  // "ACDEF", check 'g'
   char out[7];
@@ -112,7 +88,7 @@ TEST_F(SignKeyUnits, GeneratedPasswordsAvoidExcludedCharacters) {
     char password[7];
     ASSERT_EQ(core::key_password_generate(password), CR_OK);
     ASSERT_EQ(std::strlen(password), 6u);
-    EXPECT_TRUE(core::key_password_check(password)) << password;
+    EXPECT_TRUE(key_password_check(password)) << password;
     for (char c : std::string(password)) {
       EXPECT_FALSE(core::key_password_excluded(c)) << password;
       EXPECT_NE(std::strchr(key_password_alphabet, c), nullptr) << password;
