@@ -6,11 +6,6 @@
 namespace common {
 namespace {
 
-struct ErrorText {
-  int code;
-  const char* text;
-};
-
 // In code order. "мaster" is written with Latin letters after the Cyrillic
 // "м", as the tool has always shown it.
 constexpr ErrorText error_texts[] = {
@@ -91,9 +86,26 @@ constexpr ErrorText error_texts[] = {
     {11112, "Ошибка - GKUZ не проинициализирован но используется"},
 };
 
+struct Overlay {
+  const ErrorText* rows = nullptr;
+  std::size_t count = 0;
+};
+
+Overlay& overlay() {
+  static Overlay rows;
+  return rows;
+}
+
 }  // namespace
 
+void set_error_text_overlay(const ErrorText* rows, std::size_t count) {
+  overlay() = rows != nullptr ? Overlay{rows, count} : Overlay{};
+}
+
 const char* CrErrorText(int code) {
+  const Overlay& own = overlay();
+  for (std::size_t i = 0; i < own.count; ++i)
+    if (own.rows[i].code == code) return own.rows[i].text;
   const ErrorText* end = std::end(error_texts);
   const ErrorText* found =
       std::lower_bound(std::begin(error_texts), end, code, [](const ErrorText& e, int c) { return e.code < c; });

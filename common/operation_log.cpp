@@ -10,7 +10,6 @@
 namespace common {
 namespace {
 
-constexpr std::size_t entry_buffer_size = 1024;
 constexpr int open_attempts = 3;
 
 std::tm local_now() {
@@ -49,14 +48,15 @@ std::string ctime_text(const std::tm& time) {
   return text;
 }
 
-void OperationLog::configure(bool enabled, const std::string& path) {
+void OperationLog::configure(bool enabled, const std::string& path, std::size_t entry_cut) {
   enabled_ = enabled;
   path_ = path;
+  entry_cut_ = entry_cut;
 }
 
 std::string OperationLog::line_of(const std::string& text) const {
   std::string ansi = platform::from_wide(platform::to_wide(text, platform::CodePage::utf8), platform::CodePage::cp1251);
-  if (ansi.size() > entry_buffer_size - 1) ansi.resize(entry_buffer_size - 1);
+  if (ansi.size() > entry_cut_) ansi.resize(entry_cut_);
   if (!ansi.empty() && ansi[0] == '-') return "\t\t" + ansi.substr(1) + "\n";
   if (!ansi.empty() && ansi[0] == '+') return "\t" + ansi.substr(1) + "\n";
   const std::tm now = time_source_ ? time_source_() : local_now();

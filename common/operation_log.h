@@ -6,10 +6,12 @@
 //   '+'  a summary line:  "\t<text>\n"   (without the '+')
 //   else a headed entry:  "\n<ctime heading>\t<text>\n"
 // The formatted text (UTF-8, as every text inside the programs) is cut to
-// the 1023 bytes that the 1024-byte entry buffer holds in 1251.
+// the bytes a program's entry buffer holds in 1251: 1023 for the console's
+// 1024-byte buffer unless the program configures its own.
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -21,8 +23,11 @@ using LocalTimeSource = std::function<std::tm()>;
 
 class OperationLog {
  public:
-  // Logging is off until configured with `enabled` set.
-  void configure(bool enabled, const std::string& path);
+  static constexpr std::size_t console_entry_cut = 1023;
+
+  // Logging is off until configured with `enabled` set. `entry_cut`: the
+  // most bytes of 1251 text one entry keeps.
+  void configure(bool enabled, const std::string& path, std::size_t entry_cut = console_entry_cut);
   void set_time_source(LocalTimeSource source) { time_source_ = std::move(source); }
 
   void write(const char* format, ...)
@@ -38,6 +43,7 @@ class OperationLog {
  private:
   bool enabled_ = false;
   std::string path_;
+  std::size_t entry_cut_ = console_entry_cut;
   LocalTimeSource time_source_;
 };
 

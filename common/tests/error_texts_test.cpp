@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <fstream>
 #include <set>
 #include <string>
@@ -37,6 +38,31 @@ TEST(ErrorTexts, LookAlikeLettersAndTheNotedCodes) {
   EXPECT_STREQ(common::CrErrorText(8), "---- Never been -----");
   EXPECT_STREQ(common::CrErrorText(11112), "Ошибка - GKUZ не проинициализирован но используется");
   EXPECT_STREQ(common::CrErrorText(-1), "Нет описания ошибки");
+}
+
+// A program's rows over the shared table, removed again however the test
+// ends.
+struct OverlayFor {
+  template <std::size_t N>
+  explicit OverlayFor(const common::ErrorText (&rows)[N]) {
+    common::set_error_text_overlay(rows);
+  }
+  ~OverlayFor() { common::set_error_text_overlay(nullptr, 0); }
+};
+
+TEST(ErrorTexts, AProgramsRowsAddAndReplaceOverTheSharedTable) {
+  static const common::ErrorText own[] = {{34, "Файл не найден"}, {2, "Подпись под файлом неверна"}};
+  {
+    const OverlayFor overlay(own);
+    EXPECT_STREQ(common::CrErrorText(34), "Файл не найден");
+    EXPECT_STREQ(common::CrErrorText(2), "Подпись под файлом неверна");
+    // Rows the program leaves alone keep the shared text, or none.
+    EXPECT_STREQ(common::CrErrorText(3), "Длина буфера неверна");
+    EXPECT_STREQ(common::CrErrorText(12000), "Нет описания ошибки");
+    EXPECT_EQ(common::error_text_count(), 75u);
+  }
+  EXPECT_STREQ(common::CrErrorText(2), "Подпись неверна");
+  EXPECT_STREQ(common::CrErrorText(34), "Нет описания ошибки");
 }
 
 }  // namespace

@@ -77,6 +77,16 @@ TEST_F(OperationLogTest, EntriesAreCutAtTheBuffer) {
   EXPECT_EQ(got, "\nMon Dec  7 09:05:03 2026\n\t\xC6" + std::string(1022, 'x') + "\n");
 }
 
+// A program with a smaller entry buffer: the cut counts bytes of 1251,
+// where each Cyrillic letter is one.
+TEST_F(OperationLogTest, AProgramsOwnCutLength) {
+  log_.configure(true, file_.u8string(), 255);
+  std::string cyrillic;
+  for (int i = 0; i < 300; ++i) cyrillic += "Ж";
+  log_.write("-%s", cyrillic.c_str());
+  EXPECT_EQ(contents(), "\t\t" + std::string(254, '\xC6') + "\n");
+}
+
 TEST_F(OperationLogTest, OffMeansNoFileAndReadOnlyIsCleared) {
   log_.configure(false, file_.u8string());
   log_.write("Файл: \"%s\"", "a");
