@@ -22,7 +22,7 @@ void error_box(platform::WindowHandle owner, const std::string& text, const char
 }  // namespace
 
 int FillDriveCombo(DialogView& view, int combo, bool removable_only, const wchar_t* file_name,
-                   const DriveTypeOf& drive_type) {
+                   const DriveTypeOf& drive_type, const wchar_t* none_text) {
   const int remembered = GetSelectedDrive(view, combo);
   view.clear_items(combo);
   int remembered_item = -1, last_item = -1;
@@ -35,7 +35,7 @@ int FillDriveCombo(DialogView& view, int combo, bool removable_only, const wchar
     if (letter - L'A' == remembered) remembered_item = last_item;
   }
   if (last_item < 0) {
-    view.select(combo, view.add_item(combo, drive_not_found));
+    view.select(combo, view.add_item(combo, none_text));
     return 1;
   }
   view.select(combo, remembered_item >= 0 ? remembered_item : last_item);

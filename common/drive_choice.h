@@ -17,9 +17,9 @@ inline constexpr const wchar_t drive_not_found[] = L"Не найдено";
 // Fills the combo with "X:\<file>" (the bare root without a file name) for
 // each drive, only the removable ones when asked; keeps the drive that was
 // selected when it is listed again, else selects the last. 0 when a drive
-// was listed; 1, with the single item "Не найдено" selected, when none.
+// was listed; 1, with the single item `none_text` selected, when none.
 int FillDriveCombo(DialogView& view, int combo, bool removable_only, const wchar_t* file_name,
-                   const DriveTypeOf& drive_type = platform::drive_type);
+                   const DriveTypeOf& drive_type = platform::drive_type, const wchar_t* none_text = drive_not_found);
 
 // The selected drive's index (0 for A), or -1 when nothing is selected or
 // the list holds fewer than two items.

@@ -61,6 +61,12 @@ bool hard_link(const std::wstring& existing, const std::wstring& name) {
 
 bool delete_file(const std::wstring& path) { return DeleteFileW(path.c_str()) != 0; }
 
+bool make_folder(const std::wstring& path) {
+  if (CreateDirectoryW(path.c_str(), nullptr) != 0) return true;
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 bool make_private_folder(const std::wstring& path) {
   CreateDirectoryW(path.c_str(), nullptr);
   const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -171,6 +177,13 @@ bool hard_link(const std::wstring& existing, const std::wstring& name) {
 }
 
 bool delete_file(const std::wstring& path) { return unlink(native(path).c_str()) == 0; }
+
+bool make_folder(const std::wstring& path) {
+  const std::string folder = native(path);
+  if (mkdir(folder.c_str(), 0777) == 0) return true;
+  struct stat info;
+  return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 
 bool make_private_folder(const std::wstring& path) {
   const std::string folder = native(path);

@@ -31,6 +31,9 @@ bool hard_link(const std::wstring& existing, const std::wstring& name);
 
 bool delete_file(const std::wstring& path);
 
+// Makes one folder (its parent must exist); true when it exists afterwards.
+bool make_folder(const std::wstring& path);
+
 // Makes sure that `path` is a folder of this user's alone: created when
 // missing (owner-only on Linux; on Windows it takes the parent's rights,
 // which for the user's temporary folder are the user's), refused when it is
