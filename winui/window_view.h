@@ -1,0 +1,45 @@
+// What a portable behaviour sees of a window of ours (a dialog or a
+// property page): its controls by their identifiers, boxes, pickers, the
+// wait cursor and the launcher. The window's own kind supplies its timers,
+// its end and posted clicks.
+#pragma once
+
+#include <windows.h>
+
+#include "common/dialog_view.h"
+
+namespace winui {
+
+class WindowView : public common::DialogView {
+ public:
+  std::wstring text(int control) override;
+  void set_text(int control, const std::wstring& text) override;
+  void clear_items(int control) override;
+  int add_item(int control, const std::wstring& text) override;
+  int item_count(int control) override;
+  std::wstring item_text(int control, int index) override;
+  int selection(int control) override;
+  void select(int control, int index) override;
+  bool checked(int control) override;
+  void set_checked(int control, bool on) override;
+  void enable(int control, bool on) override;
+  void show(int control, bool on) override;
+  int message_box(const std::wstring& text, const std::wstring& caption, platform::MessageIcon icon,
+                  platform::MessageButtons buttons) override;
+  std::optional<std::wstring> pick_open_file(const std::wstring& filter) override;
+  std::optional<std::wstring> pick_folder(const std::wstring& title) override;
+  void set_wait_cursor(bool on) override;
+  bool start_program(const std::wstring& program, const std::vector<std::wstring>& arguments) override;
+  bool shell_open(const std::wstring& folder, const std::wstring& file) override;
+
+ protected:
+  virtual HWND view_window() const = 0;
+  // A WM_COMMAND handed to the behaviour: a button's click or a list's or
+  // edit's own notices, nothing else.
+  void forward_command(common::DialogBehaviour& behaviour, int control, int code, HWND from);
+
+ private:
+  HCURSOR previous_cursor_ = nullptr;
+};
+
+}  // namespace winui
