@@ -171,17 +171,29 @@ TEST_F(FerrowWindows, TheTabSheetHasTheTwoComponentPageOnlyWithTheCurrentInit) {
   }
 }
 
-TEST_F(FerrowWindows, TheWizardStartsAtItsWelcomeAndCancelEndsIt) {
+TEST_F(FerrowWindows, TheWizardLeadsToPage3AndCancelEndsIt) {
+  registry_.user("str_FAMILY", testing_support::text_value("Ли"));
+  registry_.user("str_KOD_ORGAN", testing_support::text_value("abcdef"));
+  std::wstring identifier;
   bool pictured = false;
   DialogDriver driver([&] {
-    HWND window = winui_test::wait_for_dialog(L"Генерация ключей ЭП");
-    if (!window) return false;
-    pictured = winui_test::screenshot(window, "ferrow-wizard");
-    PostMessageW(window, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    // A wizard shows its page's title as its caption.
+    HWND sheet = winui_test::wait_for_dialog(L"Вас приветствует мастер генерации ключей ЭП");
+    if (!sheet) return false;
+    auto page_has = [&](int control) { return GetDlgItem(PropSheet_GetCurrentPageHwnd(sheet), control) != nullptr; };
+    PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+    if (!winui_test::wait_until([&] { return page_has(1029); })) return false;
+    PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+    if (!winui_test::wait_until([&] { return page_has(PAGE3_IDENTIFIER); })) return false;
+    identifier = control_text(PropSheet_GetCurrentPageHwnd(sheet), PAGE3_IDENTIFIER);
+    pictured = winui_test::screenshot(sheet, "ferrow-wizard-page3");
+    PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
     return true;
   });
   EXPECT_FALSE(keygen_windows::run_wizard(*state_));
   EXPECT_TRUE(driver.finish());
+  EXPECT_EQ(identifier, L"ABCDEF00sЛи ");
+  EXPECT_EQ(state_->wizard.kind, 1);
   EXPECT_TRUE(pictured);
 }
 
@@ -224,7 +236,7 @@ class FerrowProgram : public FerrowWindows {
 TEST_F(FerrowProgram, OpensTheWizard) {
   set_required(platform::program_directory() + L"x");
   const PROCESS_INFORMATION process = start();
-  HWND wizard = window_of(process.dwProcessId, L"Генерация ключей ЭП");
+  HWND wizard = window_of(process.dwProcessId, L"Вас приветствует мастер генерации ключей ЭП");
   ASSERT_NE(wizard, nullptr);
   EXPECT_TRUE(winui_test::screenshot(wizard, "ferrow-program-wizard"));
   PostMessageW(wizard, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
