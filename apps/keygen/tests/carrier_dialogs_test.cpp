@@ -14,6 +14,7 @@
 #include "apps/keygen/carrier_dialogs.h"
 #include "apps/keygen/carrier_drivers.h"
 #include "core/binding/core_linked.h"
+#include "common/operation_log.h"
 #include "core/cr_api.h"
 #include "platform/codepage.h"
 #include "platform/device_sim.h"
@@ -155,6 +156,8 @@ TEST_F(CarrierDialogs, APasswordProtectedMainKeyAsksForItsPasswordFromInside) {
 }
 
 TEST_F(CarrierDialogs, TheFourthWrongPasswordEndsTheWait) {
+  const std::wstring log = path("ferrow.log");
+  common::operation_log().configure(true, platform::from_wide(log, platform::CodePage::utf8));
   tablet_with_main_key("gk_protected.db3");
   open_flow_context();
   nested_password(L"wrong!");
@@ -170,6 +173,12 @@ TEST_F(CarrierDialogs, TheFourthWrongPasswordEndsTheWait) {
   EXPECT_EQ(view.boxes[0].caption, L"Ошибка");
   EXPECT_EQ(view.result, common::id_cancel);
   EXPECT_FALSE(main_key_loaded());
+  common::operation_log().configure(false, "");
+  std::string logged;
+  ASSERT_TRUE(platform::sim::read_file(log, logged));
+  EXPECT_NE(logged.find(platform::from_wide(L"\tПопытка загрузки ГК из таблетки без знания пароля!\n",
+                                            platform::CodePage::cp1251)),
+            std::string::npos);
 }
 
 TEST_F(CarrierDialogs, NoTabletAsksForItUntilCancel) {

@@ -189,6 +189,17 @@ TEST_F(Startup, TheBindersThreeMessagesEndTheProgramWithoutAWindow) {
   EXPECT_TRUE(front_.shown.empty());
 }
 
+// A build without cr_init (a name of group B) under the core's name.
+TEST_F(Startup, ACoreWithoutInitGetsTheGroupBMessage) {
+  std::filesystem::copy_file(std::filesystem::path(VARIANTS_DIR) / "no_init" / VARIANT_FILE, folder_.path() / core_file);
+  const std::string library = utf8((folder_ / "x").wstring());
+  values_["pathSetupDll"] = text_value(library);
+  EXPECT_EQ(start(), keygen::StartOutcome::core_not_bound);
+  char text[1024];
+  std::snprintf(text, sizeof text, keygen::message_group_b, library.c_str());
+  EXPECT_EQ(boxes_, std::vector<std::string>{text});
+}
+
 TEST_F(Startup, TheBindersRowsInTheirGroups) {
   EXPECT_EQ(keygen::keygen_core_names().size(), 37u);
   std::vector<std::string> a, b;
@@ -202,9 +213,9 @@ TEST_F(Startup, TheBindersRowsInTheirGroups) {
   EXPECT_EQ(keygen::keygen_required_rows().front().message, keygen::message_group_a);
 }
 
-#ifdef THREE_ARG_INIT_FILE
+#ifdef THREE_ARG_INIT
 TEST_F(Startup, AnOlderCoreGetsOnePageAndThreeArgumentContexts) {
-  std::filesystem::copy_file(std::filesystem::path(VARIANTS_DIR) / "three_arg_init" / THREE_ARG_INIT_FILE,
+  std::filesystem::copy_file(std::filesystem::path(VARIANTS_DIR) / "three_arg_init" / VARIANT_FILE,
                              folder_.path() / core_file);
   values_["pathSetupDll"] = text_value(utf8((folder_ / "x").wstring()));
   values_["flagUseWizardForFerrow"] = number_value(0);

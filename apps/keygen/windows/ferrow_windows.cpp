@@ -13,10 +13,8 @@
 namespace keygen_windows {
 namespace {
 
-HWND active_owner() {
-  HWND window = GetActiveWindow();
-  return window != nullptr ? window : nullptr;
-}
+// The dialogs a behaviour asks for are owned by the window the user sees.
+HWND active_owner() { return GetActiveWindow(); }
 
 // Page 3 in a wizard or in the identifier dialog: the edits' limits, the
 // header drawn without background, Next through its checks.
