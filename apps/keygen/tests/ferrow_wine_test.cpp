@@ -129,7 +129,7 @@ TEST_F(FerrowWindows, TheMainKeysCarrierWaitShowsItsPromptUntilCancel) {
   std::wstring prompt;
   bool pictured = false;
   DialogDriver driver([&] {
-    HWND window = winui_test::wait_for_dialog();
+    HWND window = winui_test::wait_for_dialog(L"Приложите таблетку");
     if (!window) return false;
     prompt = control_text(window, SHARED_TM_PROMPT);
     pictured = winui_test::screenshot(window, "ferrow-attach-key-carrier");
