@@ -31,7 +31,7 @@ stage "build win32" build win32 || stop
 # The constant-time check runs under Valgrind, which cannot run sanitized
 # binaries: the plain native build, only that target.
 stage "build linux (constant-time check)" build linux --target ec_constant_time_check || stop
-stage "build linux-tsan (race tests)" build linux-tsan --target core_race_test || stop
+stage "build linux-tsan (race tests)" build linux-tsan --target core_race_test contextmenu_race_test || stop
 stage "build fuzz targets" build fuzz --target fuzz_targets || stop
 
 # The export directories of the 32-bit DLLs (no Windows test runs them):

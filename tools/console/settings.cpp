@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/registry_params.h"
+#include "operations/settings/settings_reader.h"
 #include "tools/console/console_io.h"
 #include "tools/console/exit_codes.h"
 
@@ -22,44 +23,23 @@ void end_with_separator(std::string& folder) {
   if (!folder.empty() && last_separator(folder) != folder.size() - 1) folder += '\\';
 }
 
-// Reads the settings in order; the first required one missing stops it.
-class SettingsReader {
+// Reads the settings in order; the first required one missing stops it and
+// is told on the console.
+class SettingsReader : public operations::SettingsReader {
  public:
-  SettingsReader(ConsoleIo& io) : io_(io) { common::ReeOpenRead(&machine_, &user_); }
-  ~SettingsReader() { common::ReeClose(&machine_, &user_); }
+  explicit SettingsReader(ConsoleIo& io)
+      : operations::SettingsReader([this](const char* old_name) { missing(old_name); }), io_(io) {}
 
   // The message's form changes from "sys_key" on: no "!".
   void past_the_slots() { exclaim_ = false; }
 
-  bool text(const char* old_name, std::string& value, bool required) {
-    std::string read;
-    if (common::ReeReadParam(machine_, user_, old_name, &read, nullptr) == 0) {
-      value = read;
-      return true;
-    }
-    if (required) return missing(old_name);
-    return true;
-  }
-  bool number(const char* old_name, int& value, bool required) {
-    int read = 0;
-    if (common::ReeReadParam(machine_, user_, old_name, nullptr, &read) == 0) {
-      value = read;
-      return true;
-    }
-    if (required) return missing(old_name);
-    return true;
-  }
-
  private:
-  bool missing(const char* old_name) {
+  void missing(const char* old_name) {
     io_.write(std::string("Не могу прочитать параметр ") + common::ReeParamName(old_name, 1) +
               (exclaim_ ? " из реестра!\n" : " из реестра\n"));
-    return false;
   }
 
   ConsoleIo& io_;
-  common::ReeKey machine_ = nullptr;
-  common::ReeKey user_ = nullptr;
   bool exclaim_ = true;
 };
 
