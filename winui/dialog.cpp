@@ -26,13 +26,13 @@ INT_PTR Dialog::run_modal(HWND parent) {
   return DialogBoxParamW(module_, MAKEINTRESOURCEW(template_id_), parent, procedure, reinterpret_cast<LPARAM>(this));
 }
 
-HWND Dialog::create_modeless(HWND parent) {
+HWND Dialog::create_modeless(HWND parent, bool show) {
   modal_ = false;
   HWND window =
       CreateDialogParamW(module_, MAKEINTRESOURCEW(template_id_), parent, procedure, reinterpret_cast<LPARAM>(this));
   if (window) {
     modeless_windows().push_back(window);
-    ShowWindow(window, SW_SHOW);
+    if (show) ShowWindow(window, SW_SHOW);
   }
   return window;
 }

@@ -20,8 +20,9 @@ class Dialog {
   // Modal run: the value given to end(), or -1 when the dialog could not
   // be made.
   INT_PTR run_modal(HWND parent = nullptr);
-  // Modeless: the window, shown; null when it could not be made.
-  HWND create_modeless(HWND parent = nullptr);
+  // Modeless: the window, shown unless asked to stay hidden; null when it
+  // could not be made.
+  HWND create_modeless(HWND parent = nullptr, bool show = true);
   void destroy();
 
   HWND handle() const { return window_; }
