@@ -37,7 +37,4 @@ std::wstring clsid_text(REFCLSID clsid);
 // Full path of the module that holds this code (the extension's DLL).
 std::wstring this_module_path();
 
-// Whether the system is of the NT family (the approval list exists).
-bool nt_family();
-
 }  // namespace shellcom

@@ -55,13 +55,13 @@ STDAPI DllCanUnloadNow() { return shellcom::can_unload_now(); }
 
 STDAPI DllRegisterServer() {
   const std::wstring clsid = shellcom::clsid_text(contextmenu::extension_clsid);
-  std::vector<shellcom::RegistryEntry> entries = {
+  const std::vector<shellcom::RegistryEntry> entries = {
       {HKEY_CLASSES_ROOT, class_key(), L"", product},
       {HKEY_CLASSES_ROOT, class_key() + L"\\InProcServer32", L"", shellcom::this_module_path()},
       {HKEY_CLASSES_ROOT, class_key() + L"\\InProcServer32", L"ThreadingModel", L"Apartment"},
       {HKEY_CLASSES_ROOT, handler_key, L"", clsid},
+      {HKEY_LOCAL_MACHINE, approved_key, clsid, product},
   };
-  if (shellcom::nt_family()) entries.push_back({HKEY_LOCAL_MACHINE, approved_key, clsid, product});
   return shellcom::register_entries(entries);
 }
 
