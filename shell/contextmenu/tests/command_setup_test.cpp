@@ -481,6 +481,16 @@ TEST_F(CommandSetup, EncryptionLoadsTheNetworkKeyAndAsksTheNumber) {
   EXPECT_EQ(ReadCryptSettings(nullptr, state_), 0);
   EXPECT_EQ(state_.crypt.cr_number, 2);
 
+  // Cancel in the number dialog stops the run.
+  struct CancelNumber : RecordingDialogs {
+    bool ask_number(int&) override { return false; }
+  } cancel_number;
+  host_.dialogs = &cancel_number;
+  EXPECT_EQ(InitEncryptSession(host_, state_), 1);
+  EXPECT_TRUE(texts().empty());
+  release_after_run(state_);
+  host_.dialogs = &dialogs_;
+
   host_.encryption_support = encryption_absent;
   EXPECT_EQ(InitEncryptSession(host_, state_), 1);
   EXPECT_EQ(texts(), std::vector<std::string>{"Error|zarn_adm.DLL не поддерживает шифрование\n" +
