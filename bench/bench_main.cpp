@@ -27,7 +27,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (run.error_occurred) continue;
       // With repetitions, the mean stands for the benchmark.
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
-      const auto rate = run.counters.find("bytes_per_second");
+      // Bytes per second, or items per second for what is counted in calls.
+      auto rate = run.counters.find("bytes_per_second");
+      if (rate == run.counters.end()) rate = run.counters.find("items_per_second");
       if (rate == run.counters.end()) continue;
       const std::string& name = run.run_name.function_name;
       const std::size_t colon = name.rfind(':');
@@ -68,6 +70,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
         char part[64];
         std::snprintf(part, sizeof part, "%sjava/core = %.2fx", line.empty() ? "" : ", ",
                       java->second.rate / core->second.rate);
+        line += part;
+      }
+      // The context menu's probe against a bare load and free of the core:
+      // the time it takes for each of the bare load's.
+      const auto bare = by_implementation.find("bare_load");
+      if (bare != by_implementation.end() && bare->second.rate > 0) {
+        char part[64];
+        std::snprintf(part, sizeof part, "%score time/bare_load time = %.2fx", line.empty() ? "" : ", ",
+                      bare->second.rate / core->second.rate);
         line += part;
       }
       if (line.empty()) continue;
