@@ -4,9 +4,9 @@ namespace cms {
 namespace {
 
 const char* const names[] = {
-#define CMS_ASN1_NAME(name) #name,
-#include "cms/binding/asn1_names.inc"
-#undef CMS_ASN1_NAME
+#define ZARN_ASN1_FUNCTION(name) #name,
+#include "asn1/bound_functions.inc"
+#undef ZARN_ASN1_FUNCTION
 };
 
 static_assert(sizeof names / sizeof names[0] == 175, "the ASN.1 binding holds 172 names and three beside them");

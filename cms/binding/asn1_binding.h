@@ -12,9 +12,9 @@
 namespace cms {
 
 enum class Asn1Name : int {
-#define CMS_ASN1_NAME(name) name,
-#include "cms/binding/asn1_names.inc"
-#undef CMS_ASN1_NAME
+#define ZARN_ASN1_FUNCTION(name) name,
+#include "asn1/bound_functions.inc"
+#undef ZARN_ASN1_FUNCTION
   count
 };
 

@@ -5,7 +5,7 @@ namespace operations {
 binding::SlotList asn1_slots(Asn1Table& t) {
   return {
 #define ZARN_ASN1_FUNCTION(name) {#name, &t.name},
-#include "operations/binding/asn1_names.inc"
+#include "asn1/bound_functions.inc"
 #undef ZARN_ASN1_FUNCTION
   };
 }

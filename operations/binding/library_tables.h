@@ -1,7 +1,9 @@
 // The ASN.1 and CMS libraries as the programs reach them: a table of each
-// library's functions the programs call, typed from the library's header,
-// filled from the linked library (linked_libraries.h) or by name from a
-// library loaded beside the program.
+// library's functions, typed from the library's header, filled from the
+// linked library (linked_libraries.h) or by name from a library loaded
+// beside the program. The ASN.1 table has a slot for every name of the
+// list the CMS library binds too (asn1/bound_functions.inc); a program
+// requires the rows it calls.
 #pragma once
 
 #include <vector>
@@ -15,7 +17,7 @@ namespace operations {
 
 struct Asn1Table {
 #define ZARN_ASN1_FUNCTION(name) decltype(&::name) name = nullptr;
-#include "operations/binding/asn1_names.inc"
+#include "asn1/bound_functions.inc"
 #undef ZARN_ASN1_FUNCTION
 };
 

@@ -6,7 +6,7 @@ const Asn1Table& linked_asn1() {
   static const Asn1Table table = [] {
     Asn1Table t;
 #define ZARN_ASN1_FUNCTION(name) t.name = &::name;
-#include "operations/binding/asn1_names.inc"
+#include "asn1/bound_functions.inc"
 #undef ZARN_ASN1_FUNCTION
     return t;
   }();
