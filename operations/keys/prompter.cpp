@@ -1,6 +1,15 @@
 #include "operations/keys/prompter.h"
 
+#include "common/operation_log.h"
+#include "platform/lock.h"
+
 namespace operations {
+
+void Prompter::pause(unsigned milliseconds) {
+  platform::sleep_ms(milliseconds);
+}
+
+void Prompter::log(const std::string& text) { common::log_message("%s", text.c_str()); }
 
 std::string fill_text(const std::string& text, std::initializer_list<std::string> values) {
   std::string out;

@@ -1,6 +1,11 @@
 // What a program hands the shared operations to talk with its user: the
 // console prints on its terminal and reads keys; the programs with windows
-// show boxes. The texts come from the program, as data.
+// show boxes and dialogs. The texts come from the program, as data.
+//
+// The prompter is also the operations' reporter: what a step tells the
+// user (tell) and what it writes to the program's operation log (log). One
+// object, because every step that reports may also ask, and a program
+// answers both through the same window or terminal.
 #pragma once
 
 #include <initializer_list>
@@ -20,6 +25,18 @@ class Prompter {
   // Shows `text` and takes a secret line of at most `max` characters (a
   // password) into `answer`: false when the user cancels.
   virtual bool ask_secret(const std::string& text, int max, SecretText& answer) = 0;
+
+  // Shows `text`, asking for a medium (the diskette in A:), and waits: true
+  // once the user says it is in, false to cancel. A confirm by default.
+  virtual bool await_medium(const std::string& text) { return confirm(text); }
+  // Whether the user asked to stop waiting for a carrier (the console's
+  // ESC, a wait dialog's Cancel); asked between two polls. Never by default.
+  virtual bool cancel_requested() { return false; }
+  // The pause between two polls of a carrier; a dialog pumps its messages.
+  virtual void pause(unsigned milliseconds);
+  // Appends `text` to the program's operation log (common/operation_log.h:
+  // a leading '-' or '+' makes a detail or summary line).
+  virtual void log(const std::string& text);
 };
 
 // `text` with each "{}" replaced by the next of `values`, in order.

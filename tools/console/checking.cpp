@@ -13,29 +13,42 @@
 #include "core/cr_api.h"
 #include "operations/files/core_text.h"
 #include "operations/files/file_hash.h"
+#include "operations/keys/stored_control_value.h"
 #include "operations/signatures/own_blocks.h"
 #include "platform/file.h"
 #include "tools/console/exit_codes.h"
-#include "tools/console/keyboard.h"
 #include "tools/console/pkcs7_checking.h"
 #include "tools/console/signing.h"
+#include "tools/console/terminal_prompter.h"
 #include "tools/console/tool.h"
 
 namespace console {
 namespace {
 
 constexpr int control_size = 32;
-constexpr unsigned poll_pause_ms = 10;
 constexpr int id_field = 33;
 
 constexpr int result_no_signature = 11;
 constexpr int result_key_unknown = 19;
 constexpr int result_false = 2;
 constexpr int result_base_missing = 12;
-constexpr int result_no_tablet = 30;
 
 const char control_unread_report[] =
     "\nОшибка! Контрольное значение справочника ключей администратора не прочитано\n\tили прочитано с ошибкой!";
+
+const operations::StoredValueTexts stored_value_texts = {
+    "\n\nВставьте в A: ключевую дискету для чтения Контрольного Значения\nи нажмите ENTER для продолжения",
+    "\nОшибка открытия файла: a:\\hash.adm",
+    "Ошибка открытия файла: a:\\hash.adm",
+    "\nОшибка чтения ключевой дискеты!",
+    "Ошибка чтения ключевой дискеты!!!\n{}",
+    "Приложите таблетку для чтения Контрольного Значения (КЗ)",
+    "\n",
+    "\n\nОшибка! Таблетка имеет тип {}\nНужна таблетка с типом 4,6,12\n",
+    "Ошибка! Таблетка имеет тип {}\nНужна таблетка с типом 4,6,12",
+    "\nОшибка чтения таблетки!",
+    "Ошибка чтения таблетки!",
+};
 
 // One file's check: its result, the report printed at its end, and whether
 // the report is about a context that could not be opened.
@@ -44,13 +57,6 @@ struct FileCheck {
   std::string report;
   bool setup_failure = false;
 };
-
-bool escape_waiting(Tool& tool) {
-  while (tool.io().key_pressed()) {
-    if (tool.io().read_key() == key_escape) return true;
-  }
-  return false;
-}
 
 std::string formatted(const char* format, ...)
 #if defined(__GNUC__)
@@ -88,77 +94,6 @@ int computed_control_value(Tool& tool, unsigned char* value, std::string& log_te
   return 0;
 }
 
-// The stored copy from "a:\hash.adm": 0, 122 (ESC) or 121.
-int stored_value_from_file(Tool& tool, unsigned char* stored, const std::string& log_text, FileCheck& check) {
-  const std::wstring path = L"a:\\hash.adm";
-  std::FILE* file = platform::open_file(path, "rb");
-  if (file == nullptr) {
-    tool.print("\n\nВставьте в A: ключевую дискету для чтения Контрольного Значения\nи нажмите ENTER для продолжения");
-    for (;;) {
-      const int key = tool.io().read_key();
-      if (key == key_escape || key < 0) {
-        tool.print("\n");
-        return SIGN_EXIT_CONTROL_VALUE_UNREADABLE;
-      }
-      if (key == key_enter || key == key_line_feed || key == key_space) break;
-      if (key == 0 || key == key_extended) tool.io().read_key();
-    }
-    tool.print("\n");
-    file = platform::open_file(path, "rb");
-    if (file == nullptr) {
-      tool.print("\nОшибка открытия файла: a:\\hash.adm");
-      common::log_message("Ошибка открытия файла: a:\\hash.adm");
-      check.report = control_unread_report;
-      return SIGN_EXIT_BASE_UNAVAILABLE;
-    }
-  }
-  const std::size_t got = std::fread(stored, 1, control_size, file);
-  const bool closed = std::fclose(file) == 0;
-  if (got != static_cast<std::size_t>(control_size) || !closed) {
-    tool.print("\nОшибка чтения ключевой дискеты!");
-    common::log_message("Ошибка чтения ключевой дискеты!!!\n%s", log_text.c_str());
-    check.report = control_unread_report;
-    return SIGN_EXIT_BASE_UNAVAILABLE;
-  }
-  return 0;
-}
-
-bool family_accepted(int carrier_mode, unsigned char family) {
-  if (carrier_mode == 2) return family == 4 || family == 6 || family == 10 || family == 12 || family == 0x8C;
-  return family == 4 || family == 6 || family == 12;
-}
-
-// The stored copy from a tablet or the token: 0 or 122.
-int stored_value_from_carrier(Tool& tool, int carrier_mode, cr_handle check_context, unsigned char* stored) {
-  tool.print("Приложите таблетку для чтения Контрольного Значения (КЗ)");
-  unsigned char number[100];
-  for (;;) {
-    std::memset(number, 0, sizeof number);
-    int length = sizeof number;
-    const int result = cr_get_tm_number(check_context, number, &length);
-    if (result == 0) break;
-    if (escape_waiting(tool) || (result != result_no_tablet && result != 31)) {
-      tool.print("\n");
-      return SIGN_EXIT_CONTROL_VALUE_UNREADABLE;
-    }
-    tool.io().pause_ms(poll_pause_ms);
-  }
-  tool.print("\n");
-  if (!family_accepted(carrier_mode, number[0])) {
-    const std::string text = formatted("Ошибка! Таблетка имеет тип %d\nНужна таблетка с типом 4,6,12", number[0]);
-    tool.print("\n\n%s\n", text.c_str());
-    common::log_message("%s", text.c_str());
-    return SIGN_EXIT_CONTROL_VALUE_UNREADABLE;
-  }
-  int length = control_size;
-  if (cr_read_tm(stored, &length) != 0 || length != control_size) {
-    tool.print("\nОшибка чтения таблетки!");
-    common::log_message("Ошибка чтения таблетки!");
-    return SIGN_EXIT_CONTROL_VALUE_UNREADABLE;
-  }
-  return 0;
-}
-
 int check_control_value(Tool& tool, FileCheck& check) {
   const ToolSettings& s = tool.settings;
   // 0: a tablet; 2: the token; otherwise the file on drive A:.
@@ -184,9 +119,22 @@ int check_control_value(Tool& tool, FileCheck& check) {
   std::memset(stored, 2, sizeof stored);
   std::string log_text;
   int result = computed_control_value(tool, computed, log_text, check);
-  if (result == 0)
-    result = carrier_mode == 0 ? stored_value_from_file(tool, stored, log_text, check)
-                               : stored_value_from_carrier(tool, carrier_mode, check_context, stored);
+  if (result == 0) {
+    TerminalPrompter prompter(tool);
+    switch (operations::read_stored_control_value(binding::linked_core(), check_context, prompter,
+                                                  stored_value_texts, carrier_mode, "a:\\hash.adm", log_text,
+                                                  stored)) {
+      case operations::StoredValueEnd::read:
+        break;
+      case operations::StoredValueEnd::not_read:
+        result = SIGN_EXIT_CONTROL_VALUE_UNREADABLE;
+        break;
+      case operations::StoredValueEnd::file_unreadable:
+        check.report = control_unread_report;
+        result = SIGN_EXIT_BASE_UNAVAILABLE;
+        break;
+    }
+  }
   if (result == 0) {
     if (std::memcmp(computed, stored, control_size) != 0) {
       tool.print(

@@ -36,7 +36,11 @@ int confirm_key(Tool& tool) {
 }
 
 void input_line(Tool& tool, operations::SecretText& line, int max, bool secret) {
-  if (max >= longest_line) tool.exit_with_code(SIGN_EXIT_PARAM_ERROR);
+  if (max >= longest_line || !read_line(tool, line, max, secret)) tool.exit_with_code(SIGN_EXIT_PARAM_ERROR);
+}
+
+bool read_line(Tool& tool, operations::SecretText& line, int max, bool secret) {
+  if (max >= longest_line) return false;
   // The working copy holds characters; it is wiped on every way out.
   std::vector<wchar_t> typed;
   typed.reserve(longest_line);
@@ -59,7 +63,7 @@ void input_line(Tool& tool, operations::SecretText& line, int max, bool secret) 
     }
     if (key == key_escape || key < 0) {
       tool.print(secret ? "\n\nПароль неверен!" : "\n\nВвод неверен!");
-      tool.exit_with_code(SIGN_EXIT_PARAM_ERROR);
+      return false;
     }
     if (key == key_backspace) {
       if (!typed.empty()) {
@@ -83,6 +87,7 @@ void input_line(Tool& tool, operations::SecretText& line, int max, bool secret) 
   line.clear();
   for (wchar_t c : typed) line.text() += utf8_of(c);
   if (secret) map_layout_to_latin(line.text());
+  return true;
 }
 
 void map_layout_to_latin(std::string& utf8) {

@@ -22,10 +22,15 @@ constexpr int key_extended = 0xE0;
 // 0). A console that cannot be read counts as ESC.
 int confirm_key(Tool& tool);
 
-// Reads one line of at most `max` characters (below 200, else the run ends
-// with 100) into `line`, whose text is its start. ESC, or a console that
-// cannot be read, ends the run with 100. A secret line echoes "*" and its
-// Cyrillic letters become the Latin letters of the same keys.
+// Reads one line of at most `max` characters (below 200) into `line`,
+// whose text is its start: true, or false after ESC, or a console that
+// cannot be read, has printed "Пароль неверен!" ("Ввод неверен!" for a line
+// that is not secret). A secret line echoes "*" and its Cyrillic letters
+// become the Latin letters of the same keys.
+bool read_line(Tool& tool, operations::SecretText& line, int max, bool secret);
+
+// read_line that ends the run with 100 where it gives false, and for a
+// `max` of 200 or more.
 void input_line(Tool& tool, operations::SecretText& line, int max, bool secret);
 
 // Every Cyrillic letter of the Russian keyboard layout becomes the Latin

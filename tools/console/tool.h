@@ -72,7 +72,6 @@ class Tool {
   std::intptr_t sign_key = 0;    // signature key, 0 when not loaded
   std::intptr_t net_key = 0;     // network key, 0 when not loaded; goes with the context
   std::string signer_id;         // the signer's key identifier
-  int tries = 0;                 // shared by the key prompts
   bool control_value_checked = false;  // once per run
   int count_delete_result = -1;  // /n and /e share one pass
   int not_encrypted = 0;         // files /d could not decrypt
