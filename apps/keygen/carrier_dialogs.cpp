@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "apps/keygen/carrier_drivers.h"
+#include "apps/keygen/flow_boxes.h"
 #include "common/error_texts.h"
 #include "common/operation_log.h"
 #include "common/shared_dialog_forms.h"
@@ -13,18 +14,6 @@ namespace keygen {
 namespace {
 
 constexpr int carrier_buffer = 20;
-
-std::wstring wide(const std::string& utf8) { return platform::to_wide(utf8, platform::CodePage::utf8); }
-
-void error_box(common::DialogView& view, const std::string& text) {
-  view.message_box(wide(text), L"Ошибка", platform::MessageIcon::error);
-}
-
-std::string formatted(const char* format, int code, const std::string& extra = std::string()) {
-  char text[512];
-  std::snprintf(text, sizeof text, format, code, common::CrErrorText(code), extra.c_str());
-  return text;
-}
 
 bool on_diskette(const std::string& path) {
   return path.find("a:") != std::string::npos || path.find("A:") != std::string::npos;

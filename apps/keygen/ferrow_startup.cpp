@@ -1,7 +1,9 @@
 #include "apps/keygen/ferrow_startup.h"
 
 #include "apps/keygen/core_binding.h"
+#include "apps/keygen/earlier_key.h"
 #include "apps/keygen/ferrow_texts.h"
+#include "apps/keygen/one_component_keys.h"
 #include "operations/keys/generator_key.h"
 #include "operations/keys/prompter.h"
 
@@ -59,6 +61,11 @@ StartOutcome run_ferrow(FerrowState& state, FerrowFrontEnds& front_ends) {
   configure_ferrow_texts(state.settings);
   state.carrier_mode = state.settings.tm_use;
   if (!state.operations.init_prnd_key) state.operations.init_prnd_key = init_prnd_key_in_boxes;
+  if (!state.operations.generate_one_component) state.operations.generate_one_component = RunOneComponentPage;
+  if (!state.operations.activate_one_component)
+    state.operations.activate_one_component = [](FerrowState& s, common::DialogView& page) {
+      ActivateEarlierKey(s, page);
+    };
   if (BindCoreForKeyGeneration(nullptr, state.settings.dll_path, state.core) != 0)
     return StartOutcome::core_not_bound;
   if (state.settings.use_wizard != 0) {

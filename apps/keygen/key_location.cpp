@@ -59,7 +59,7 @@ std::optional<std::wstring> ReadKeyLocation(common::DialogView& view, int list, 
 }
 
 bool create_folders(const std::wstring& path) {
-  for (std::size_t i = path.find(L'\\'); i != std::wstring::npos; i = path.find(L'\\', i + 1))
+  for (std::size_t i = path.find_first_of(L"\\/"); i != std::wstring::npos; i = path.find_first_of(L"\\/", i + 1))
     if (i > 0 && path[i - 1] != L':') platform::make_folder(path.substr(0, i));
   return platform::make_folder(path);
 }

@@ -43,7 +43,7 @@ void CarrierPage::on_init(common::DialogView& view) {
   update_states(view);
   if (from_wizard) {
     state_.wizard.finished = false;
-    view.post_command(generate_button());
+    view.post_command(common::id_ok);
   }
 }
 
@@ -67,6 +67,8 @@ void CarrierPage::on_command(common::DialogView& view, int control, common::Noti
   } else if (control == PAGE_FOLDER_BUTTON) {
     ChooseKeyFolder(view, PAGE_FOLDER);
   } else if (control == generate_button() || control == common::id_ok) {
+    // Started from the tab sheet: only the public key file is written.
+    if (control == generate_button()) state_.wizard.kind = 0;
     generate(view);
   } else if (control == identifier_button()) {
     if (state_.operations.run_identifier_dialog && state_.operations.run_identifier_dialog(state_))

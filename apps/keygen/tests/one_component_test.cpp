@@ -1,0 +1,318 @@
+// One-component keys over the linked core and simulated carriers: a key
+// file, a tablet and a token, each area; the key written loads (a key file
+// with the password shown) and signs, and its public key file holds the
+// record and the identifier. The password dialog's three ways, the
+// questions for what is there already, a tablet taken away, the output
+// names and folders, and the output that cannot be written.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "apps/keygen/key_outputs.h"
+#include "apps/keygen/new_password_dialog.h"
+#include "apps/keygen/one_component_keys.h"
+#include "common/resources/shared_dialogs.rh"
+#include "core/binding/core_linked.h"
+#include "core/cr_api.h"
+#include "platform/codepage.h"
+#include "platform/device_sim.h"
+#include "platform/file_system.h"
+#include "testing/carrier_fixture.h"
+#include "testing/fake_dialog_view.h"
+#include "apps/keygen/tests/seeded_generator.h"
+
+namespace {
+
+using testing_support::FakeDialogView;
+
+std::string utf8(const std::wstring& text) { return platform::from_wide(text, platform::CodePage::utf8); }
+
+std::string read_bytes(const std::wstring& path) {
+  std::string bytes;
+  platform::sim::read_file(path, bytes);
+  return bytes;
+}
+
+std::function<void()> take_tablet_away;
+int generation_calls = 0;
+cr_result generation_without_tablet(cr_handle context, const char* id, char* password, int* password_size,
+                                    const char* key_path, int reserved, int slot, cr_handle* pubkey, void* rom_id,
+                                    int* rom_length) {
+  ++generation_calls;
+  take_tablet_away();
+  return cr_gen_elgkey_ext(context, id, password, password_size, key_path, reserved, slot, pubkey, rom_id,
+                           rom_length);
+}
+
+class OneComponent : public carrier_test::SimTest {
+ protected:
+  void SetUp() override {
+    SimTest::SetUp();
+    state_.core = binding::linked_core();
+    state_.operations.init_prnd_key = [this](keygen::FerrowState& s, int subject, int mode, const std::string& path) {
+      prnd_calls_.push_back(std::to_string(subject) + " " + std::to_string(mode) + " " + path);
+      return keygen_test::seed_generator(s.context) == 0 ? 0 : 1;
+    };
+    state_.operations.run_dialog = [this](int dialog, common::DialogBehaviour& behaviour) {
+      FakeDialogView view;
+      view.run(behaviour);
+      if (dialog == FERROW_NEW_PASSWORD) {
+        passwords_.push_back(utf8(view.controls[NEW_PASSWORD_TEXT].text));
+        const int button = password_answers_.empty() ? common::id_ok : password_answers_.front();
+        if (!password_answers_.empty()) password_answers_.pop_front();
+        view.click(button);
+      } else if (dialog == KEYGEN_ATTACH_TM) {
+        attach_prompts_.push_back(view.controls[SHARED_TM_PROMPT].text);
+        if (on_attach) on_attach();
+        for (int i = 0; i < 20 && !view.ended(); ++i) view.advance(100);
+        if (!view.ended()) view.click(common::id_cancel);
+      }
+      return view.result.value_or(common::id_cancel);
+    };
+  }
+  void TearDown() override {
+    state_.close_flow();
+    SimTest::TearDown();
+  }
+
+  keygen::OneComponentRequest request(int mode, bool reserve = false) {
+    keygen::OneComponentRequest r;
+    r.identifier = L"ABCD0001sIvanov";
+    r.carrier_mode = mode;
+    r.reserve_area = reserve;
+    r.public_key_folder = path("pub");
+    r.key_path = path("keys/sign_ABCD0001.key");
+    platform::make_folder(path("keys"));
+    return r;
+  }
+  void tablet() {
+    add_tablet("t", 0x0C);
+    install_reader(1, "t");
+  }
+  void token() {
+    add_carrier_rom("tok", carrier_test::bytes({0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}));
+    set_pcsc_readers("AMICON Token 0|tok\n");
+  }
+  std::vector<std::wstring> box_texts() const {
+    std::vector<std::wstring> texts;
+    for (const auto& box : page_.boxes) texts.push_back(box.text);
+    return texts;
+  }
+  bool shown(const std::wstring& part) const {
+    for (const auto& box : page_.boxes)
+      if (box.text.find(part) != std::wstring::npos) return true;
+    return false;
+  }
+
+  // The key written loads from where it went and signs what its public
+  // key file's record checks.
+  void expect_key_signs(int mode, bool reserve, const std::string& password) {
+    const std::string public_file = read_bytes(path("pub/ABCD0001.key"));
+    ASSERT_EQ(public_file.size(), 288u);
+    EXPECT_EQ(public_file.substr(256, 16), std::string("ABCD0001sIvanov") + '\0');
+    int flags = 0;
+    cr_handle context = 0;
+    ASSERT_EQ(cr_init(mode, "", "", "", nullptr, nullptr, &flags, &context), 0);
+    char id[100] = {};
+    int id_length = sizeof id;
+    cr_handle key = 0;
+    if (mode == 0) {
+      const std::string key_path = utf8(path("keys/sign_ABCD0001.key"));
+      ASSERT_EQ(cr_read_skey(context, password.c_str(), static_cast<int>(password.size()), key_path.c_str(), id,
+                             &id_length, &key),
+                0);
+    } else {
+      unsigned char rom[100];
+      int rom_length = sizeof rom;
+      ASSERT_EQ(cr_load_elgkey_ext(context, nullptr, 0, nullptr, 0, rom, &rom_length, id, &id_length, reserve ? 1 : 0,
+                                   &key),
+                0);
+    }
+    EXPECT_STREQ(id, "ABCD0001sIvanov");
+    const char data[] = "платёжное поручение";
+    unsigned char signature[64];
+    int size = sizeof signature;
+    ASSERT_EQ(cr_sign_buf(context, key, data, sizeof data, signature, &size), 0);
+    cr_handle public_key = 0;
+    ASSERT_EQ(cr_pkey_put(public_file.data(), "ABCD0001sIvanov", &public_key), 0);
+    EXPECT_EQ(cr_check_buf(context, public_key, data, sizeof data, signature, size), 0);
+    signature[5] ^= 1;
+    EXPECT_NE(cr_check_buf(context, public_key, data, sizeof data, signature, size), 0);
+    cr_pkey_close(public_key);
+    cr_elgkey_close(context, key);
+    cr_uninit(context);
+  }
+
+  keygen::FerrowState state_;
+  FakeDialogView page_;
+  std::vector<std::string> prnd_calls_;
+  std::vector<std::string> passwords_;
+  std::deque<int> password_answers_;
+  std::vector<std::wstring> attach_prompts_;
+  std::function<void()> on_attach;
+};
+
+TEST_F(OneComponent, KeysOnEachCarrierAndAreaLoadAndSign) {
+  struct Case {
+    int mode;
+    bool reserve;
+  };
+  for (const Case c : {Case{0, false}, Case{1, false}, Case{1, true}, Case{2, false}, Case{2, true}}) {
+    SCOPED_TRACE(std::to_string(c.mode) + (c.reserve ? " reserve" : " main"));
+    TearDown();
+    SetUp();
+    page_ = FakeDialogView();
+    prnd_calls_.clear();
+    passwords_.clear();
+    if (c.mode == 1) tablet();
+    if (c.mode == 2) token();
+    keygen::GenerateOneComponentKeys(state_, page_, request(c.mode, c.reserve));
+    ASSERT_FALSE(page_.boxes.empty());
+    const auto& last = page_.boxes.back();
+    EXPECT_EQ(last.caption, L"Ключи ЭП созданы успешно!");
+    EXPECT_NE(last.text.find(c.reserve ? L"Идентификатор дополнительного ключа:\n\"ABCD0001sIvanov\""
+                                       : L"Идентификатор ключа:\n\"ABCD0001sIvanov\""),
+              std::wstring::npos);
+    EXPECT_EQ(prnd_calls_.size(), 1u);
+    if (c.mode == 0) {
+      ASSERT_EQ(passwords_.size(), 1u);
+      EXPECT_EQ(passwords_[0].size(), 6u);
+      EXPECT_NE(last.text.find(L"Пароль:      " + platform::to_wide(passwords_[0], platform::CodePage::utf8)),
+                std::wstring::npos);
+      EXPECT_EQ(prnd_calls_[0], "0 0 " + utf8(path("keys/sign_ABCD0001.key")));
+    } else {
+      EXPECT_TRUE(passwords_.empty());
+      EXPECT_EQ(last.text.find(L"Пароль"), std::wstring::npos);
+      EXPECT_EQ(prnd_calls_[0], "0 " + std::to_string(c.mode) + " ");
+    }
+    expect_key_signs(c.mode, c.reserve, passwords_.empty() ? std::string() : passwords_.back());
+    EXPECT_EQ(state_.context, 0);
+  }
+}
+
+TEST_F(OneComponent, AnotherPasswordMakesAnotherKeyAndCancelKeepsTheFile) {
+  password_answers_ = {NEW_PASSWORD_ANOTHER, NEW_PASSWORD_ANOTHER, common::id_ok};
+  keygen::GenerateOneComponentKeys(state_, page_, request(0));
+  ASSERT_EQ(passwords_.size(), 3u);
+  expect_key_signs(0, false, passwords_[2]);
+  const std::string key_path = utf8(path("keys/sign_ABCD0001.key"));
+  int flags = 0;
+  cr_handle context = 0;
+  ASSERT_EQ(cr_init(0, "", "", "", nullptr, nullptr, &flags, &context), 0);
+  char id[100];
+  int id_length = sizeof id;
+  cr_handle key = 0;
+  if (passwords_[0] != passwords_[2])
+    EXPECT_NE(cr_read_skey(context, passwords_[0].c_str(), 6, key_path.c_str(), id, &id_length, &key), 0);
+  cr_uninit(context);
+
+  // Cancel: the key file stays, nothing else is written.
+  TearDown();
+  SetUp();
+  page_ = FakeDialogView();
+  passwords_.clear();
+  password_answers_ = {common::id_cancel};
+  keygen::GenerateOneComponentKeys(state_, page_, request(0));
+  EXPECT_TRUE(platform::path_exists(path("keys/sign_ABCD0001.key")));
+  EXPECT_FALSE(platform::path_exists(path("pub/ABCD0001.key")));
+  ASSERT_EQ(page_.boxes.size(), 1u);
+  EXPECT_EQ(page_.boxes[0].text, L"Внимание! Ключи ЭП не созданы!");
+  EXPECT_EQ(state_.context, 0);
+}
+
+TEST_F(OneComponent, WhatIsThereAlreadyIsAskedFor) {
+  // A key file kept: nothing more is said or made.
+  keygen::GenerateOneComponentKeys(state_, page_, request(0));
+  const std::string first = read_bytes(path("keys/sign_ABCD0001.key"));
+  page_ = FakeDialogView();
+  page_.box_answers = {common::id_no};
+  keygen::GenerateOneComponentKeys(state_, page_, request(0));
+  ASSERT_EQ(page_.boxes.size(), 1u);
+  EXPECT_EQ(page_.boxes[0].caption, L"Файл уже существует");
+  EXPECT_EQ(read_bytes(path("keys/sign_ABCD0001.key")), first);
+
+  // A reserve key on the tablet refused.
+  tablet();
+  page_ = FakeDialogView();
+  keygen::GenerateOneComponentKeys(state_, page_, request(1, true));
+  page_ = FakeDialogView();
+  page_.box_answers = {common::id_no};
+  auto again = request(1, true);
+  again.identifier = L"ABCD0002sPetrov";
+  keygen::GenerateOneComponentKeys(state_, page_, again);
+  ASSERT_EQ(box_texts().size(), 2u);
+  EXPECT_EQ(box_texts()[0],
+            L"На таблетке обнаружен дополнительный ключ с идентификатором:\n\"ABCD0001sIvanov\"\n\nВы хотите записать на "
+            L"его место новый ключ?\nСтарый ключ будет удален безвозвратно!");
+  EXPECT_EQ(box_texts()[1], L"Внимание! Ключи ЭП не созданы!");
+  // Yes: the new key takes the place.
+  page_ = FakeDialogView();
+  page_.box_answers = {common::id_yes};
+  keygen::GenerateOneComponentKeys(state_, page_, again);
+  EXPECT_EQ(page_.boxes.back().caption, L"Ключи ЭП созданы успешно!");
+  EXPECT_EQ(attach_prompts_.size(), 0u);  // the tablet answered every time
+}
+
+TEST_F(OneComponent, TheTabletTakenAwayEndsAfterFiveTries) {
+  tablet();
+  // The tablet answers the first looks and is gone when the key is written.
+  state_.core.cr_gen_elgkey_ext = generation_without_tablet;
+  take_tablet_away = [this] { set_faults("t", "absent=1\n"); };
+  generation_calls = 0;
+  keygen::GenerateOneComponentKeys(state_, page_, request(1));
+  EXPECT_EQ(generation_calls, 5);
+  EXPECT_EQ(box_texts(), (std::vector<std::wstring>{
+                             L"Вы не плотно прижали таблетку к съемнику.\nПовторите генерацию ключей позже!",
+                             L"Внимание! Ключи ЭП не созданы!"}));
+  EXPECT_EQ(state_.context, 0);
+}
+
+TEST_F(OneComponent, NoCarrierGivesTheDriverMessageOrTheWait) {
+  keygen::GenerateOneComponentKeys(state_, page_, request(1));
+  ASSERT_EQ(page_.boxes.size(), 1u);
+  EXPECT_EQ(page_.boxes[0].text, L"Не найден драйвер таблетки Hollet");
+  // The reader without its tablet: the wait, given up.
+  install_reader(1, "");
+  page_ = FakeDialogView();
+  keygen::GenerateOneComponentKeys(state_, page_, request(1));
+  ASSERT_EQ(attach_prompts_.size(), 1u);
+  EXPECT_EQ(attach_prompts_[0], L"Приложите таблетку для записи ключа ЭП");
+  EXPECT_EQ(box_texts(), std::vector<std::wstring>{L"Внимание! Ключи ЭП не созданы!"});
+  // An empty identifier.
+  page_ = FakeDialogView();
+  auto empty = request(0);
+  empty.identifier.clear();
+  keygen::GenerateOneComponentKeys(state_, page_, empty);
+  EXPECT_EQ(box_texts(), std::vector<std::wstring>{L"Не задан идентификатор пользователя!"});
+}
+
+TEST(KeyOutputNames, NamesFromTheIdentifier) {
+  struct Case {
+    const wchar_t* identifier;
+    int kind;
+    const wchar_t* output;
+    const wchar_t* printout;
+  };
+  const Case cases[] = {
+      {L"ABCD0001sIvanov", 0, L"d\\ABCD0001.key", L"d\\ABCD0001.rtf"},
+      {L"ABCD0001sIvanov", 1, L"d\\ABCD0001.crt", L"d\\ABCD0001.rtf"},
+      {L"ABCD0001sIvanov", 2, L"d\\ABCD0001.req", L"d\\ABCD0001.rtf"},
+      {L"ABCD001", 0, L"d\\publ.key", L"d\\hex_publ.rtf"},
+      {L"ABCD001", 1, L"d\\publ.crt", L"d\\hex_publ.rtf"},
+      {L"AB/D", 2, L"d\\certAB_D.req", L"d\\hex_publ.rtf"},
+      {L"..\\..\\x\\yz", 0, L"d\\______x_.key", L"d\\______x_.rtf"},
+      {L"A:*?\"<>|Z", 0, L"d\\A_______.key", L"d\\A_______.rtf"},
+      {L"Иванов12x", 0, L"d\\Иванов12.key", L"d\\Иванов12.rtf"},
+  };
+  for (const Case& c : cases) {
+    const auto names = keygen::output_names(L"d", c.identifier, c.kind);
+    EXPECT_EQ(names.output, c.output) << utf8(c.identifier);
+    EXPECT_EQ(names.printout, c.printout) << utf8(c.identifier);
+  }
+}
+
+}  // namespace
