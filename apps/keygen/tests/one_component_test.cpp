@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "apps/keygen/ca_certificate.h"
 #include "apps/keygen/key_outputs.h"
 #include "apps/keygen/new_password_dialog.h"
 #include "apps/keygen/one_component_keys.h"
@@ -313,6 +315,89 @@ TEST(KeyOutputNames, NamesFromTheIdentifier) {
     EXPECT_EQ(names.output, c.output) << utf8(c.identifier);
     EXPECT_EQ(names.printout, c.printout) << utf8(c.identifier);
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::string data_file(const char* name) {
+  std::string bytes;
+  platform::sim::read_file(platform::to_wide(std::string(KEYGEN_DATA_DIR) + "/" + name, platform::CodePage::utf8),
+                           bytes);
+  return bytes;
+}
+
+TEST(CaRecord, OwnerPartMatchesTheModel) {
+  struct Case {
+    keygen::CaRecordOwner owner;
+    const char* model;
+  };
+  const Case cases[] = {
+      {{L"Иванов Иван Иванович", L"Главный бухгалтер", L"ABCD", L"ООО \"Ромашка\"", {30, 11, 2026}},
+       "ca_owner_30nov.bin"},
+      {{L"Петров Пётр ПетровичПетров Пётр ПетровичПетров Пётр Петрович", std::wstring(120, L'Д'), L"ЖЗИК", L"Банк",
+        {31, 1, 2027}},
+       "ca_owner_31jan.bin"},
+      {{L"A B C", L"", L"12", L"", {15, 5, 2026}}, "ca_owner_15may.bin"},
+  };
+  for (const Case& c : cases) {
+    const auto part = keygen::ca_owner_part(c.owner);
+    const std::string model = data_file(c.model);
+    ASSERT_EQ(model.size(), 470u) << c.model;
+    EXPECT_EQ(std::string(part.begin(), part.end()), model) << c.model;
+  }
+}
+
+TEST_F(OneComponent, TheCertificateRecordIsSignedByTheNewKey) {
+  state_.wizard.kind = 1;
+  state_.wizard.output_kind = 1;
+  state_.wizard.identifier = L"ABCD0001sIvanovIvanI";  // 20 characters
+  state_.owner = {L"Иванов Иван Иванович", L"Бухгалтер", L"Банк"};
+  auto r = request(0);
+  r.identifier = state_.wizard.identifier;
+  keygen::GenerateOneComponentKeys(state_, page_, r);
+  EXPECT_EQ(page_.boxes.back().caption, L"Ключи ЭП созданы успешно!");
+  const std::string crt = read_bytes(path("pub/ABCD0001.crt"));
+  ASSERT_EQ(crt.size(), 849u);
+  EXPECT_EQ(crt.substr(256, 21), std::string("ABCD0001sIvanovIvanI") + '\0');
+  const std::time_t now = std::time(nullptr);
+  const std::tm local = *std::localtime(&now);
+  keygen::CaRecordOwner owner{L"Иванов Иван Иванович", L"Бухгалтер", L"ABCD", L"Банк",
+                              {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900}};
+  const auto part = keygen::ca_owner_part(owner);
+  EXPECT_EQ(crt.substr(288, 470), std::string(part.begin(), part.end()));
+
+  int flags = 0;
+  cr_handle context = 0;
+  ASSERT_EQ(cr_init(0, "", "", "", nullptr, nullptr, &flags, &context), 0);
+  unsigned char signature[64];
+  int signature_size = sizeof signature;
+  char id[40] = {};
+  int id_size = sizeof id;
+  int block_length = 0;
+  ASSERT_EQ(cr_buf_get_sign_struct(context, crt.data(), static_cast<int>(crt.size()), 0, signature, &signature_size,
+                                   id, &id_size, &block_length),
+            0);
+  EXPECT_EQ(block_length, 849 - 758);
+  cr_handle public_key = 0;
+  ASSERT_EQ(cr_pkey_put(crt.data(), "ABCD0001sIvanovIvanI", &public_key), 0);
+  EXPECT_EQ(cr_check_buf(context, public_key, crt.data(), 758, signature, signature_size), 0);
+  cr_pkey_close(public_key);
+  cr_uninit(context);
+}
+
+TEST_F(OneComponent, AnOutputThatCannotBeWritten) {
+  // A file where the folder should be: the folder cannot be made, the file
+  // not created; No ends with the failure text and the log line.
+  platform::sim::write_file(path("pub"), "not a folder");
+  page_.box_answers = {common::id_no};
+  keygen::GenerateOneComponentKeys(state_, page_, request(0));
+  const auto texts = box_texts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].rfind(L"Не могу создать файл с открытым ключом под именем\n\"", 0), 0u);
+  EXPECT_EQ(texts[1], L"Открытый ключ не записан!");
+  EXPECT_TRUE(platform::path_exists(path("keys/sign_ABCD0001.key")));
 }
 
 }  // namespace
