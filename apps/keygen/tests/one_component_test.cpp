@@ -208,8 +208,9 @@ TEST_F(OneComponent, AnotherPasswordMakesAnotherKeyAndCancelKeepsTheFile) {
   char id[100];
   int id_length = sizeof id;
   cr_handle key = 0;
-  if (passwords_[0] != passwords_[2])
+  if (passwords_[0] != passwords_[2]) {
     EXPECT_NE(cr_read_skey(context, passwords_[0].c_str(), 6, key_path.c_str(), id, &id_length, &key), 0);
+  }
   cr_uninit(context);
 
   // Cancel: the key file stays, nothing else is written.
