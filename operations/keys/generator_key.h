@@ -35,6 +35,30 @@ struct GeneratorKeyTexts {
   std::string write_failed;            // waits
   std::string error;                   // {} code, {} its text, {} label; waits
   std::string given_up;                // waits
+
+};
+
+// What a program with boxes shows besides the texts, and the steps that
+// go otherwise there. An empty text is not shown.
+struct GeneratorKeyBoxes {
+  struct Captions {
+    std::string flash;                // {} the generator file's path
+    std::string new_key;
+    std::string cancelled;
+    std::string not_written;
+    std::string not_for_generator;
+    std::string written;
+    std::string write_failed_file;    // {} the generator file's path
+    std::string write_failed_carrier;
+    std::string error;
+    std::string given_up;
+  } captions;
+  bool ask_before_new_key = false;        // making_new_key is a question; Cancel gives up
+  bool tell_write_request = true;         // the write request told before the wait
+  bool seeding_8_is_error = false;        // 8 from the seeding is an error, not a write
+  bool write_failed_cancel_ends = false;  // Cancel after write_failed: 1 without given_up
+  std::string not_written_tablet;         // when set: Cancel of the write wait tells it and gives 1
+  std::string not_written_token;
 };
 
 // Makes sure the generator of `context` is keyed: 0, or 1 after the texts
@@ -42,5 +66,7 @@ struct GeneratorKeyTexts {
 // token; `key_path` is the key file's (empty for a tablet or token).
 int init_prnd_key(const binding::CoreTable& core, cr_handle context, Prompter& prompter, const GeneratorKeyTexts& texts,
                   bool for_main_key, int carrier, const std::string& key_path);
+int init_prnd_key(const binding::CoreTable& core, cr_handle context, Prompter& prompter, const GeneratorKeyTexts& texts,
+                  const GeneratorKeyBoxes& boxes, bool for_main_key, int carrier, const std::string& key_path);
 
 }  // namespace operations

@@ -15,6 +15,10 @@
 
 namespace operations {
 
+// How a program with boxes shows the next text: a question (OK and
+// Cancel) or a message (OK only), plain or with the error icon.
+enum class PromptBox { question, error_question, message, error_message };
+
 class Prompter {
  public:
   virtual ~Prompter() = default;
@@ -37,6 +41,15 @@ class Prompter {
   // Appends `text` to the program's operation log (common/operation_log.h:
   // a leading '-' or '+' makes a detail or summary line).
   virtual void log(const std::string& text);
+  // Waits with `text` shown until the carrier answers: false when the user
+  // cancels. A program without a waiting window asks as confirm does.
+  virtual bool wait_for_carrier(const std::string& text) { return confirm(text); }
+  // The caption and kind of box the next tell or confirm shows; a program
+  // without boxes has no use for them.
+  virtual void next_box(const std::string& caption, PromptBox kind) {
+    (void)caption;
+    (void)kind;
+  }
 };
 
 // `text` with each "{}" replaced by the next of `values`, in order.

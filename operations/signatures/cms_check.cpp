@@ -22,15 +22,28 @@ bool stop_list_usable(const std::string& path) {
 
 int check_stop_list(const CmsTable& cms, const std::string& stop_list, const std::string& certificates,
                     const std::string& log_file) {
+  StopListStep failed = StopListStep::loading;
+  return check_by_stop_list(cms, stop_list, certificates, log_file, nullptr, &failed);
+}
+
+int check_by_stop_list(const CmsTable& cms, const std::string& stop_list, const std::string& certificates,
+                       const std::string& log_file, Certificate* certificate, StopListStep* failed) {
   const LibraryPath crls(stop_list), issuers(certificates), log(log_file);
   CrlChainNode* crl_chain = nullptr;
   CrlChainNode* certificate_chain = nullptr;
+  *failed = StopListStep::loading;
   int result = cms.CreateCertificateOrCrlChainByPath(1, crls.get(), &crl_chain, 1);
   if (result == 0) result = cms.CreateCertificateOrCrlChainByPath(0, issuers.get(), &certificate_chain, 1);
-  if (result == 0)
+  if (result == 0) {
+    *failed = StopListStep::crls;
     result = cms.CheckCrlChainByChains(nullptr, crl_chain, nullptr, certificate_chain, nullptr, 0, log.get());
-  cms.FreeCertificateChain(certificate_chain);
-  cms.FreeCrlChain(crl_chain);
+  }
+  if (result == 0 && certificate != nullptr) {
+    *failed = StopListStep::certificate;
+    result = cms.CheckCertificateByCrlChain(nullptr, nullptr, certificate, crl_chain, log.get());
+  }
+  if (certificate_chain != nullptr) cms.FreeCertificateChain(certificate_chain);
+  if (crl_chain != nullptr) cms.FreeCrlChain(crl_chain);
   return result;
 }
 

@@ -26,6 +26,15 @@ bool stop_list_usable(const std::string& path);
 int check_stop_list(const CmsTable& cms, const std::string& stop_list, const std::string& certificates,
                     const std::string& log_file);
 
+// Which step of a stop-list check gave its result.
+enum class StopListStep { loading, crls, certificate };
+
+// As check_stop_list, then, when the CRLs pass, `certificate` against them;
+// `failed` tells which step a non-zero result comes from. Both chains are
+// freed on every path.
+int check_by_stop_list(const CmsTable& cms, const std::string& stop_list, const std::string& certificates,
+                       const std::string& log_file, Certificate* certificate, StopListStep* failed);
+
 // The stop list first (when given), then the signature of `file` in
 // `detached`; the chain the check returns goes to `chain` (the caller
 // frees it).

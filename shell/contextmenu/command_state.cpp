@@ -43,4 +43,13 @@ void CommandState::release_handles() {
   context = 0;
 }
 
+void CommandState::free_certificate_chains() {
+  if (cms.FreeCertificateChain != nullptr) {
+    if (ca_chain != nullptr) cms.FreeCertificateChain(ca_chain);
+    if (user_chain != nullptr) cms.FreeCertificateChain(user_chain);
+  }
+  ca_chain = nullptr;
+  user_chain = nullptr;
+}
+
 }  // namespace contextmenu

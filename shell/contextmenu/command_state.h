@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/binding/core_table.h"
 #include "operations/binding/library_tables.h"
@@ -109,8 +111,18 @@ struct CommandState {
   int files_done = 0;
   int files_failed = 0;
 
+  // The certificates of a CMS signing run: the CA store's and the user's
+  // chains (null until loaded), the signer's certificate found beside the
+  // key and its validity line for the summary.
+  CrlChainNode* ca_chain = nullptr;
+  CrlChainNode* user_chain = nullptr;
+  std::vector<std::uint8_t> signer_certificate;
+  std::string validity_text;
+
   // Closes the keys and the context it holds (the libraries stay).
   void release_handles();
+  // Frees the chains loaded (the CMS library must still be bound).
+  void free_certificate_chains();
 };
 
 }  // namespace contextmenu

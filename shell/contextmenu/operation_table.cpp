@@ -14,6 +14,7 @@ OperationTable setup_table() {
 }
 
 void release_after_run(CommandState& state) {
+  state.free_certificate_chains();
   state.release_handles();
   FreeCore(state);
   if (state.asn1_module != nullptr) platform::free_library(state.asn1_module);

@@ -1,20 +1,26 @@
 #include "shell/contextmenu/win/module_state.h"
 
+#include <ctime>
+
+#include "shell/contextmenu/signer_certificate.h"
 #include "shell/contextmenu/win/progress_view.h"
 
 namespace contextmenu {
 namespace {
 
 // The key dialogs of the extension's own are not in this module yet: each
-// request ends as the user's Cancel does, and the set-up reports it.
+// key request ends as the user's Cancel does, and the set-up reports it.
+// The certificate steps are the signing run's own.
 class NoKeyDialogs : public KeyDialogs {
  public:
   bool open_main_key(CommandState&, const std::string&) override { return false; }
   bool load_key_with_password(CommandState&) override { return false; }
   bool load_key_from_carrier(CommandState&, const std::string&) override { return false; }
   bool ask_number(int&) override { return false; }
-  int load_cert_stores(CommandState&) override { return 0; }
-  void check_key_certificate(CommandState&) override {}
+  int load_cert_stores(CommandState& state) override { return LoadCertStores(nullptr, state); }
+  void check_key_certificate(CommandState& state) override {
+    CheckKeyCertificate(nullptr, state, &state.private_key, [] { return std::time(nullptr); });
+  }
 };
 
 }  // namespace
