@@ -16,6 +16,21 @@ set(ZARN_TEST_CODE_OPTIONS -O0 $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
 target_compile_options(gtest PRIVATE ${ZARN_TEST_CODE_OPTIONS})
 target_compile_options(gtest_main PRIVATE ${ZARN_TEST_CODE_OPTIONS})
 
+# The test framework's header, precompiled once per tree and taken by every
+# test program's C++ files: parsing it is half the compile of a small test
+# file. Compiled as the test programs' own code is, with what every one of
+# them links (clang refuses a header built with other language options:
+# threads, position-independent code for programs).
+file(WRITE ${CMAKE_BINARY_DIR}/zarn_gtest_pch.cpp "")
+add_library(zarn_gtest_pch OBJECT EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/zarn_gtest_pch.cpp)
+target_link_libraries(zarn_gtest_pch PRIVATE zarn_testing GTest::gtest_main)
+target_compile_options(zarn_gtest_pch PRIVATE ${ZARN_TEST_CODE_OPTIONS})
+target_precompile_headers(zarn_gtest_pch PRIVATE <gtest/gtest.h>)
+if(CMAKE_POSITION_INDEPENDENT_CODE AND NOT WIN32)
+  set_target_properties(zarn_gtest_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(zarn_gtest_pch PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
+endif()
+
 if(CMAKE_CROSSCOMPILING AND WIN32)
   # Each build tree gets its own Wine prefix; scripts/test.sh starts and
   # stops its server around ctest.
@@ -39,6 +54,7 @@ function(zarn_add_gtest name)
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} zarn_testing GTest::gtest_main)
   target_compile_options(${name} PRIVATE ${ZARN_TEST_CODE_OPTIONS})
+  target_precompile_headers(${name} REUSE_FROM zarn_gtest_pch)
   if(NOT ZARN_TEST_PROGRAMS)
     set_property(DIRECTORY PROPERTY EXCLUDE_FROM_ALL ON)
     return()
