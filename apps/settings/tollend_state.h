@@ -1,0 +1,56 @@
+// What the settings program's pages share for the whole run: the values
+// read from the settings that other pages use, the bound crypto core and
+// its contexts, and the program's own operations (ending it, running the
+// shared dialogs), which the windows or a test provide.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "common/dialog_view.h"
+#include "common/drive_choice.h"
+#include "core/binding/core_table.h"
+#include "platform/library.h"
+
+namespace settings {
+
+// The folder every page's defaults put in front of file names.
+inline constexpr char default_folder[] = "C:\\Quillmark\\";
+
+// The results of IsEncryptionSupported.
+enum : int { encryption_absent = 0, encryption_present = 1, encryption_unknown = 2 };
+
+struct TollendState {
+  std::string dll_path;      // as read (UTF-8)
+  std::string derkel_path;   // the ASN.1 library beside it
+  std::string sigmora_path;  // the CMS library beside it
+  binding::CoreTable core;   // bound by BindCoreForSettings
+  platform::LibraryHandle core_module = nullptr;
+  int encryption = encryption_unknown;  // IsEncryptionSupported at start-up
+  std::string core_version;  // the core's version text, as the general page read it
+  std::string key_card_template;
+  std::string cert_card_template;
+  cr_handle viewer_context = 0;  // the base viewers'
+  cr_handle tablet_context = 0;  // the one CAttachTM polls with
+
+  // Ends the program (the main dialog's Cancel).
+  std::function<void()> close_program = [] {};
+  // Runs a shared dialog (139, 145) modally; its result.
+  std::function<int(int dialog, common::DialogBehaviour&)> run_dialog = [](int, common::DialogBehaviour&) {
+    return common::id_cancel;
+  };
+  // Asks for the main key's password (the copy to a carrier); false on
+  // Cancel.
+  std::function<bool(std::string& password)> ask_main_key_password = [](std::string&) { return false; };
+  // The drives the choosers list.
+  common::DriveTypeOf drive_type = platform::drive_type;
+};
+
+// The library folder: `dll_path` up to and with its last backslash, or
+// empty without one.
+std::string library_folder(const std::string& dll_path);
+
+// Keeps `dll_path` and the paths of the two libraries beside it.
+void keep_library_paths(TollendState& state, const std::string& dll_path);
+
+}  // namespace settings
