@@ -1,12 +1,12 @@
 #include "apps/settings/tests/tollend_fixture.h"
 
+#include "apps/settings/tests/settings_values.h"
 #include "common/registry_params.h"
 #include "platform/codepage.h"
 #include "platform/library.h"
 
 namespace settings_test {
 
-using testing_support::number_value;
 using testing_support::text_value;
 
 std::string utf8(const std::wstring& text) { return platform::from_wide(text, platform::CodePage::utf8); }
@@ -35,27 +35,7 @@ void TollendTest::SetUp() {
     return view.result.value_or(common::id_cancel);
   };
   const std::string program = utf8(platform::program_directory());
-  values_ = {
-      {"pathSetupDll", text_value(program + "zarn_adm.dll")},
-      {"fileName_gk.db3", text_value("a:\\gk.db3")},
-      {"fileName_uz.db3", text_value("a:\\uz.db3")},
-      {"intGkuzDevice", number_value(0)},
-      {"fileLog", text_value("c:\\quillmark\\log.txt")},
-      {"flagUseLog", number_value(1)},
-      {"intSignSKeyDevice", number_value(0)},
-      {"fileSignSKey", text_value("a:\\sign.key")},
-      {"intNumofSignsToCheck", number_value(3)},
-      {"flagCheckAdminPKBaseByControlValue", number_value(1)},
-      {"intControlValueDevice", number_value(1)},
-      {"flagCheckAllSigns", number_value(1)},
-      {"fileAdminPKBase", text_value("c:\\quillmark\\publman.key")},
-      {"flagCheckSignPKBasesByAdminPKBase", number_value(1)},
-      {"strOperatorName", text_value("Иванов И. И.")},
-      {"fileCryptSKey", text_value("c:\\quillmark\\skl.001")},
-      {"flagAskAbonentEncryptNumber", number_value(0)},
-      {"intDefaultAbonentCryptoNumber", number_value(7)},
-      {"filePKeyShablon", text_value("c:\\quillmark\\shablon.rtf")},
-  };
+  values_ = complete_settings(program);
   put_settings();
 }
 

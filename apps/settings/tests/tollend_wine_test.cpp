@@ -1,0 +1,237 @@
+// The settings program's windows under Wine: the main dialog with its
+// sheet, each page saved and given its defaults by posted messages, what
+// it shows read back, a picture of each page in build/test-artifacts/;
+// the five tabs of an older core; "hash.adm" written onto the removable
+// A: through the drive chooser.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <prsht.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include "apps/settings/resources/tollend.rh"
+#include "apps/settings/tests/settings_values.h"
+#include "apps/settings/tollend_core.h"
+#include "apps/settings/windows/tollend_windows.h"
+#include "common/resources/shared_dialogs.rh"
+#include "platform/codepage.h"
+#include "platform/library.h"
+#include "testing/settings_registry.h"
+#include "winui/tests/dialog_driver.h"
+
+namespace {
+
+using testing_support::number_value;
+using testing_support::text_value;
+using winui_test::control_text;
+
+const wchar_t main_caption[] = L"Quillmark 5.7.5 параметры";
+
+std::string utf8(const std::wstring& text) { return platform::from_wide(text, platform::CodePage::utf8); }
+
+HWND sheet_of(HWND window) {
+  for (HWND child = FindWindowExW(window, nullptr, WC_DIALOG, nullptr); child != nullptr;
+       child = FindWindowExW(window, child, WC_DIALOG, nullptr))
+    if (PropSheet_GetTabControl(child) != nullptr) return child;
+  return nullptr;
+}
+
+int tab_count(HWND window) {
+  HWND sheet = sheet_of(window);
+  return sheet == nullptr ? -1 : static_cast<int>(SendMessageW(PropSheet_GetTabControl(sheet), TCM_GETITEMCOUNT, 0, 0));
+}
+
+std::wstring tab_text(HWND window, int index) {
+  wchar_t text[64] = {};
+  TCITEMW item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = text;
+  item.cchTextMax = 64;
+  SendMessageW(PropSheet_GetTabControl(sheet_of(window)), TCM_GETITEMW, index, reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
+class TollendWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = platform::set_message_box_hook([this](const platform::MessageBoxCall& call) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      boxes_.push_back(call.caption + ": " + call.text);
+      return platform::answer_ok;
+    });
+    const std::string program = utf8(platform::program_directory());
+    auto values = settings_test::complete_settings(program);
+    values["intSignSKeyDevice"] = number_value(1);  // a key file would have to be on a removable disk
+    for (const auto& [name, value] : values) registry_.user(name, value);
+    settings::install_error_texts();
+    settings_windows::install_window_operations(state_);
+  }
+  void TearDown() override { platform::set_message_box_hook(previous_); }
+  std::vector<std::string> boxes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return boxes_;
+  }
+  bool box_seen(const std::string& text) {
+    return winui_test::wait_until([&] {
+      for (const std::string& box : boxes())
+        if (box.find(text) != std::string::npos) return true;
+      return false;
+    });
+  }
+  std::optional<std::string> stored(const char* old_name) {
+    common::ReeKey machine = nullptr, user = nullptr;
+    common::ReeOpenRead(&machine, &user);
+    std::string text;
+    int number = 0;
+    std::optional<std::string> value;
+    if (common::ReeReadParam(nullptr, user, old_name, &text, nullptr) == 0) value = text;
+    else if (common::ReeReadParam(nullptr, user, old_name, nullptr, &number) == 0) value = std::to_string(number);
+    common::ReeClose(&machine, &user);
+    return value;
+  }
+
+  testing_support::TestFolder folder_{"tollend-wine"};
+  testing_support::SettingsRegistry registry_{folder_.path()};
+  settings::TollendState state_;
+  std::mutex mutex_;
+  std::vector<std::string> boxes_;
+  platform::MessageBoxHook previous_;
+};
+
+struct PageRun {
+  const wchar_t* caption;
+  const char* confirmation;  // after Save
+  int field;                 // a field whose defaults show
+  std::wstring default_text;
+};
+
+TEST_F(TollendWindows, SixTabsEachSavedGivenItsDefaultsAndPictured) {
+  const PageRun pages[] = {
+      {L"Общие параметры", "Общие параметры были сохранены в реестре", GENERAL_LOG_FILE,
+       L"C:\\Quillmark\\logfile.txt"},
+      {L"Создание ЭП", "Параметры создания ЭП были сохранены в реестре", SIGNING_KEY_FILE, L"a:\\sign.key"},
+      {L"Проверка ЭП", "Параметры проверки ЭП были сохранены в реестре", CHECKING_OPERATOR,
+       L"Фамилия, инициалы оператора подписи"},
+      {L"Ключевая информация", nullptr, 0, L""},
+      {L"Шифрование", "Параметры симметричного шифрования были сохранены в реестре", CRYPT_DIR,
+       L"C:\\Quillmark\\CryDir"},
+      {L"Генерация ключей", "Параметры генерации ключей были сохранены в реестре", KEYGEN_KEY_CARD,
+       L"C:\\Quillmark\\shablon.rtf"},
+  };
+  std::vector<std::wstring> tabs, library_folder, defaults_shown;
+  std::vector<bool> pictured;
+  bool defaults_hidden = false;
+  winui_test::DialogDriver driver([&] {
+    HWND window = winui_test::wait_for_dialog(main_caption);
+    if (!window || !winui_test::wait_until([&] { return tab_count(window) == 6; })) return false;
+    defaults_hidden = !IsWindowVisible(GetDlgItem(window, MAIN_DEFAULTS));
+    HWND sheet = sheet_of(window);
+    for (int i = 0; i < 6; ++i) {
+      tabs.push_back(tab_text(window, i));
+      SendMessageW(sheet, PSM_SETCURSEL, i, 0);
+      HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+      if (i == 0) library_folder.push_back(control_text(page, GENERAL_LIBRARY_FOLDER));
+      pictured.push_back(winui_test::screenshot(window, "tollend-page-" + std::to_string(i + 1)));
+      if (pages[i].confirmation == nullptr) continue;
+      winui_test::post_click(window, IDOK);
+      if (!box_seen(pages[i].confirmation)) return false;
+      winui_test::post_click(window, MAIN_DEFAULTS);
+      const int field = pages[i].field;
+      winui_test::wait_until([&] { return control_text(page, field) == pages[i].default_text; });
+      defaults_shown.push_back(control_text(page, field));
+    }
+    winui_test::post_click(window, IDCANCEL);
+    return true;
+  });
+  settings_windows::run_main_dialog(state_);
+  EXPECT_TRUE(driver.finish());
+  EXPECT_EQ(tabs, (std::vector<std::wstring>{L"Общие параметры", L"Создание ЭП", L"Проверка ЭП",
+                                             L"Ключевая информация", L"Шифрование", L"Генерация ключей"}));
+  EXPECT_TRUE(defaults_hidden);
+  ASSERT_EQ(library_folder.size(), 1u);
+  EXPECT_EQ(library_folder[0], platform::program_directory());
+  for (const PageRun& page : pages)
+    if (page.confirmation != nullptr)
+      EXPECT_NE(std::find(defaults_shown.begin(), defaults_shown.end(), page.default_text), defaults_shown.end())
+          << utf8(page.caption);
+  EXPECT_EQ(pictured, std::vector<bool>(6, true));
+  // What each Save wrote, read back (the defaults were not saved).
+  EXPECT_EQ(stored("gk_db3").value_or(""), "a:\\gk.db3");
+  EXPECT_EQ(stored("extsgn").value_or(""), "0");
+  EXPECT_EQ(stored("extsgn_check").value_or(""), "0");
+  EXPECT_EQ(stored("cr_number").value_or(""), "7");
+  EXPECT_EQ(stored("shablon").value_or(""), "c:\\quillmark\\shablon.rtf");
+  EXPECT_EQ(stored("log_file").value_or(""), "c:\\quillmark\\log.txt");
+}
+
+TEST_F(TollendWindows, FiveTabsWithACoreThatCannotEncrypt) {
+  const std::filesystem::path core = folder_ / "older";
+  std::filesystem::create_directories(core);
+  std::filesystem::copy_file(std::filesystem::path(VARIANTS_DIR) / "three_arg_init" / VARIANT_FILE,
+                             core / "zarn_viz64.dll");
+  registry_.user("pathSetupDll", text_value(utf8((core / "zarn_adm.dll").wstring())));
+  std::vector<std::wstring> tabs;
+  bool group_hidden = false, pictured = false;
+  winui_test::DialogDriver driver([&] {
+    HWND window = winui_test::wait_for_dialog(main_caption);
+    if (!window || !winui_test::wait_until([&] { return tab_count(window) == 5; })) return false;
+    for (int i = 0; i < 5; ++i) tabs.push_back(tab_text(window, i));
+    HWND page = PropSheet_GetCurrentPageHwnd(sheet_of(window));
+    group_hidden = !IsWindowVisible(GetDlgItem(page, GENERAL_GKUZ_FOLDER));
+    pictured = winui_test::screenshot(window, "tollend-five-tabs");
+    winui_test::post_click(window, IDCANCEL);
+    return true;
+  });
+  settings_windows::run_main_dialog(state_);
+  EXPECT_TRUE(driver.finish());
+  EXPECT_EQ(tabs, (std::vector<std::wstring>{L"Общие параметры", L"Создание ЭП", L"Проверка ЭП",
+                                             L"Ключевая информация", L"Генерация ключей"}));
+  EXPECT_TRUE(group_hidden);
+  EXPECT_TRUE(pictured);
+}
+
+TEST_F(TollendWindows, HashAdmOntoTheRemovableDriveThroughTheChooser) {
+  if (GetDriveTypeW(L"A:\\") != DRIVE_REMOVABLE) GTEST_SKIP() << "the prefix has no removable A:";
+  DeleteFileW(L"A:\\hash.adm");
+  const std::filesystem::path base = folder_ / "base.key";
+  std::ofstream(base, std::ios::binary) << "This is message, length=32 bytes";
+  std::wstring chooser_item;
+  bool pictured = false;
+  winui_test::DialogDriver driver([&] {
+    HWND window = winui_test::wait_for_dialog(main_caption);
+    if (!window || !winui_test::wait_until([&] { return tab_count(window) == 6; })) return false;
+    HWND sheet = sheet_of(window);
+    SendMessageW(sheet, PSM_SETCURSEL, 5, 0);
+    HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+    SendDlgItemMessageW(page, KEYGEN_VALUE_FILE, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(base.wstring().c_str()));
+    winui_test::post_click(page, KEYGEN_COMPUTE);
+    HWND chooser = winui_test::wait_for_dialog(L"Контрольное значение", 20000, window);
+    if (!chooser) return false;
+    winui_test::wait_until([&] { return !winui_test::list_items(chooser, SETTINGS_FILE_SYS_COMBO).empty(); });
+    const auto items = winui_test::list_items(chooser, SETTINGS_FILE_SYS_COMBO);
+    if (!items.empty()) chooser_item = items.front();
+    pictured = winui_test::screenshot(chooser, "tollend-hash-adm-chooser");
+    winui_test::post_click(chooser, IDOK);
+    if (!box_seen("КЗ записано на файловую систему!")) return false;
+    winui_test::post_click(window, IDCANCEL);
+    return true;
+  });
+  settings_windows::run_main_dialog(state_);
+  EXPECT_TRUE(driver.finish());
+  EXPECT_EQ(chooser_item, L"A:\\hash.adm");
+  EXPECT_TRUE(pictured);
+  std::ifstream written(L"A:\\hash.adm", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.size(), 32u);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x2C);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[30]), 0x43);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[31]), 0x96);
+  DeleteFileW(L"A:\\hash.adm");
+}
+
+}  // namespace
