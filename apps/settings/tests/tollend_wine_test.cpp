@@ -18,6 +18,7 @@
 #include "apps/settings/tests/settings_values.h"
 #include "apps/settings/tollend_core.h"
 #include "apps/settings/windows/tollend_windows.h"
+#include "common/registry_params.h"
 #include "common/resources/shared_dialogs.rh"
 #include "platform/codepage.h"
 #include "platform/library.h"

@@ -1,5 +1,6 @@
 #include "apps/settings/windows/tollend_windows.h"
 
+#include <windows.h>
 #include <commctrl.h>
 
 #include <memory>
@@ -120,6 +121,9 @@ class MainDialog : public winui::Dialog {
     SetWindowLongPtrW(embedded_.handle(), GWL_EXSTYLE,
                       GetWindowLongPtrW(embedded_.handle(), GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
     SetWindowLongPtrW(embedded_.handle(), GWL_STYLE, GetWindowLongPtrW(embedded_.handle(), GWL_STYLE) | WS_TABSTOP);
+    // The tabs in one row, scrolled when they do not fit.
+    if (HWND tabs = PropSheet_GetTabControl(embedded_.handle()))
+      SetWindowLongPtrW(tabs, GWL_STYLE, GetWindowLongPtrW(tabs, GWL_STYLE) & ~static_cast<LONG_PTR>(TCS_MULTILINE));
     return true;
   }
   void on_command(int control, int code, HWND from) override {
