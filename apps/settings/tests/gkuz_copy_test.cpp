@@ -21,8 +21,8 @@ class GkUzCopy : public TollendTest {
   }
   void main_key(const char* name, std::size_t keep = 0, const std::string& extra = "") {
     const std::filesystem::path target = keys_ / "gk.db3";
-    std::filesystem::copy_file(std::filesystem::path(MAIN_KEY_DIR) / name, target,
-                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(target);  // MinGW's copy does not overwrite
+    std::filesystem::copy_file(std::filesystem::path(MAIN_KEY_DIR) / name, target);
     if (keep != 0) std::filesystem::resize_file(target, keep);
     if (!extra.empty()) std::ofstream(target, std::ios::binary | std::ios::app) << extra;
   }

@@ -72,8 +72,8 @@ std::optional<int> TollendTest::stored_number(const char* old_name) {
 void TollendTest::use_core_variant(const std::string& row) {
   const std::filesystem::path core = folder_ / ("core_" + row);
   std::filesystem::create_directories(core);
-  std::filesystem::copy_file(std::filesystem::path(VARIANTS_DIR) / row / VARIANT_FILE, core / core_file_name(),
-                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::remove(core / core_file_name());
+  std::filesystem::copy_file(std::filesystem::path(VARIANTS_DIR) / row / VARIANT_FILE, core / core_file_name());
   values_["pathSetupDll"] = text_value(utf8((core / "zarn_adm.dll").wstring()));
   put_settings();
 }

@@ -4,6 +4,8 @@
 // the settings program writes too, is refused here).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "apps/settings/control_value_write.h"
 #include "apps/settings/tollend_state.h"
 #include "common/dialog_view.h"
@@ -42,11 +44,17 @@ class ConsoleSettingsValue : public console_test::ModesTest {
     for (const auto& box : view.boxes) texts.push_back(box.caption);
     return texts;
   }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove(drive_.native("hash.adm"), ignored);
+  }
   settings::TollendState state_;
 };
 
 TEST_F(ConsoleSettingsValue, HashAdmOnTheRemovableDrive) {
   if (!drive_.usable()) GTEST_SKIP() << "no removable A:";
+  std::error_code ignored;
+  std::filesystem::remove(drive_.native("hash.adm"), ignored);
   EXPECT_EQ(written(settings::ValuePlace::file), (std::vector<std::wstring>{L"КЗ записано"}));
   set("check_admin_use_tm", 1u);
   type(" ");
