@@ -26,19 +26,6 @@ bool put_date(ByteWriter& writer, CalendarDate date) {
 
 }  // namespace
 
-CalendarDate validity_end(CalendarDate created) {
-  CalendarDate end = created;
-  end.month += 3;
-  end.year += 1;
-  if (end.month > 12) {
-    end.month -= 12;
-    end.year += 1;
-  }
-  if (end.month == 2 && end.day > 28) end.day = 28;
-  if (end.day == 31 && (end.month == 4 || end.month == 6 || end.month == 9 || end.month == 11)) end.day = 30;
-  return end;
-}
-
 std::vector<std::uint8_t> ca_owner_part(const CaRecordOwner& owner) {
   std::vector<std::uint8_t> part(ca_record_size - ca_owner_offset);
   ByteWriter writer(part.data(), part.size());
@@ -49,7 +36,7 @@ std::vector<std::uint8_t> ca_owner_part(const CaRecordOwner& owner) {
   writer.put_bytes("ZARNS", 5);
   writer.put_u8(2);
   put_date(writer, owner.created);
-  put_date(writer, validity_end(owner.created));
+  put_date(writer, key_end_date(owner.created));
   writer.put_filled(' ', 140);
   writer.put_filled(' ', 50);
   return part;

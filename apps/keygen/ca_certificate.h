@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/key_end_date.h"
 #include "core/binding/core_table.h"
 
 namespace keygen {
@@ -15,22 +16,14 @@ inline constexpr int ca_record_size = 758;
 inline constexpr int ca_owner_offset = 288;
 inline constexpr int ca_file_limit = 864;
 
-struct CalendarDate {
-  int day = 1;
-  int month = 1;
-  int year = 2000;
-};
-
-// The creation date plus one year and three months, the day cut to the
-// end month's length the way the record's readers count it.
-CalendarDate validity_end(CalendarDate created);
+using CalendarDate = civil_date;
 
 struct CaRecordOwner {
   std::wstring full_name;
   std::wstring position;
   std::wstring organisation_code;  // the identifier's first four characters
   std::wstring organisation;
-  CalendarDate created;
+  CalendarDate created{1, 1, 2000};
 };
 
 // Bytes 288-757 of the record: text fields in code page 866, cut to their

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "base/key_end_date.h"
 #include "core/cr_api.h"
 #include "core/pubkey/key_objects.h"
 
@@ -22,21 +23,11 @@ constexpr int PKREC_END_DATE = 244;
 constexpr int PKREC_MARKER = 252;
 constexpr int PKREC_LETTER = 254;
 
-struct civil_date {
-  int day;    // 1..31
-  int month;  // 1..12
-  int year;
-};
 
 namespace core {
 
 // Today's local date.
 civil_date today();
-
-// The end date of a record stamped on `stamped`: one year and three months
-// later, the day cut to the month's length as February (28) and the
-// 30-day months require.
-civil_date key_end_date(civil_date stamped);
 
 // Stamps a record on `stamped` with `letter`: the end date, the marker, the
 // letter, then the integrity value over the whole record. The other bytes

@@ -55,7 +55,7 @@ TEST(KeyEndDate, OneYearAndThreeMonthsCutToTheMonth) {
       {{1, 10, 2026}, {1, 1, 2028}},
   };
   for (const Case& c : cases) {
-    civil_date end = core::key_end_date(c.stamped);
+    civil_date end = key_end_date(c.stamped);
     EXPECT_EQ(end.day, c.end.day) << c.stamped.day << "." << c.stamped.month;
     EXPECT_EQ(end.month, c.end.month) << c.stamped.day << "." << c.stamped.month;
     EXPECT_EQ(end.year, c.end.year) << c.stamped.day << "." << c.stamped.month;
@@ -204,7 +204,7 @@ TEST_F(PublicKeys, SetParamRestampsTheRecord) {
   int size = sizeof record;
   ASSERT_EQ(cr_pkey_getinfo(key, nullptr, nullptr, record, &size), CR_OK);
   EXPECT_EQ(record[PKREC_LETTER], 'X');
-  civil_date end = core::key_end_date(core::today());
+  civil_date end = key_end_date(core::today());
   char expected[16];
   std::snprintf(expected, sizeof expected, "%02d%02d%04d", end.day, end.month, end.year);
   EXPECT_EQ(date_text(record), expected);
