@@ -80,14 +80,12 @@ wine_tests() {
   export WINESERVER_LOG=$PWD/$logs/wineserver.txt
   : >"$WINESERVER_LOG"
   /usr/lib/wine/wineserver -p </dev/null >>"$WINESERVER_LOG" 2>&1
-  /usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1
+  # Unrandomised, as cmake/wine-run.sh.in says why: the prefix's services
+  # are started here.
+  setarch -R /usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1
   # A removable A: for the console tool's key files.
   bash scripts/wine-drive-a.sh
-  # A Windows test program now and then still exits with status 1 and no
-  # output of its own or the server's (about one run in four thousand
-  # under load); until that is found, a failed test gets a second run, and
-  # the log keeps both.
-  run_ctest win64 --preset win64 -j "$jobs" --repeat until-pass:2 || rc=1
+  run_ctest win64 --preset win64 -j "$jobs" || rc=1
   /usr/lib/wine/wineserver -k </dev/null >/dev/null 2>&1
   kill "$xvfb_pid" 2>/dev/null
   unset DISPLAY
