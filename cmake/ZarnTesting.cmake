@@ -48,7 +48,9 @@ option(ZARN_TEST_PROGRAMS "Build the test programs with the default target and r
 
 # zarn_add_gtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [WINDOWS_REGISTRY])
 # WINDOWS_REGISTRY: the tests write the registry, which all Wine tests of a
-# build tree share; they then run one at a time under a ctest resource lock.
+# build tree share; they then run one at a time under a ctest resource lock,
+# and start before the others (a high cost): left to the end, that queue
+# of one at a time ran alone while the other cores waited.
 function(zarn_add_gtest name)
   cmake_parse_arguments(arg "WINDOWS_REGISTRY" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
@@ -65,7 +67,7 @@ function(zarn_add_gtest name)
     list(APPEND properties LABELS "${arg_LABELS}")
   endif()
   if(arg_WINDOWS_REGISTRY AND WIN32)
-    list(APPEND properties RESOURCE_LOCK windows_registry)
+    list(APPEND properties RESOURCE_LOCK windows_registry COST 1000)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
