@@ -25,6 +25,11 @@ class DialogView {
 
   virtual std::wstring text(int control) = 0;
   virtual void set_text(int control, const std::wstring& text) = 0;
+  // The dialog's own caption.
+  virtual void set_caption(const std::wstring& text) = 0;
+  // The most characters an edit takes.
+  virtual void limit_text(int control, int characters) = 0;
+  virtual void focus(int control) = 0;
 
   // Items of a list box or a combo box.
   virtual void clear_items(int control) = 0;
@@ -55,6 +60,9 @@ class DialogView {
   virtual std::optional<std::wstring> pick_folder(const std::wstring& title) = 0;
 
   virtual void set_wait_cursor(bool on) = 0;
+
+  // The window that owns boxes shown outside the view; null in tests.
+  virtual platform::WindowHandle window() { return nullptr; }
 
   // The launcher: programs with argument lists, documents with "open".
   virtual bool start_program(const std::wstring& program, const std::vector<std::wstring>& arguments) = 0;

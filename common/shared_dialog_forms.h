@@ -28,6 +28,7 @@ struct FileSysForm {
 inline constexpr AttachTmForm settings_attach_tm{SETTINGS_ATTACH_TM, SHARED_TM_PROMPT, false, true};
 inline constexpr AttachTmForm propsheet_attach_tm{PROPSHEET_ATTACH_TM, SHARED_TM_PROMPT, false, true};
 inline constexpr AttachTmForm keygen_attach_tm{KEYGEN_ATTACH_TM, SHARED_TM_PROMPT, true, false};
+inline constexpr AttachTmForm contextmenu_attach_tm{CONTEXTMENU_ATTACH_TM, CONTEXTMENU_TM_PROMPT, false, true};
 
 inline constexpr ChainCertifForm settings_chain_certif{SETTINGS_CHAIN_CERTIF, SHARED_CHAIN_LIST, SETTINGS_CHAIN_FILE};
 inline constexpr ChainCertifForm propsheet_chain_certif{PROPSHEET_CHAIN_CERTIF, SHARED_CHAIN_LIST,

@@ -44,7 +44,8 @@ void FakeDialogView::choose(int control, int index) {
 
 void FakeDialogView::type(int control, const std::wstring& typed) {
   Control& typed_into = controls[control];
-  typed_into.text = typed;
+  // An edit with a limit takes no more, as the window's does.
+  typed_into.text = typed_into.limit > 0 ? typed.substr(0, static_cast<std::size_t>(typed_into.limit)) : typed;
   typed_into.selection = -1;
   notify(control, common::Notice::text_changed);
 }

@@ -22,6 +22,7 @@ class FakeDialogView : public common::DialogView {
     bool checked = false;
     bool enabled = true;
     bool shown = true;
+    int limit = 0;  // 0: none set
   };
   struct Box {
     std::wstring text;
@@ -54,6 +55,8 @@ class FakeDialogView : public common::DialogView {
   bool timer_running(int timer) const { return timers_.count(timer) != 0; }
 
   std::map<int, Control> controls;
+  std::wstring caption;
+  int focused = 0;
   std::optional<int> result;
   unsigned now_ms = 0;
   unsigned ended_at_ms = 0;
@@ -68,6 +71,9 @@ class FakeDialogView : public common::DialogView {
   // common::DialogView
   std::wstring text(int control) override { return controls[control].text; }
   void set_text(int control, const std::wstring& text) override { controls[control].text = text; }
+  void set_caption(const std::wstring& text) override { caption = text; }
+  void limit_text(int control, int characters) override { controls[control].limit = characters; }
+  void focus(int control) override { focused = control; }
   void clear_items(int control) override;
   int add_item(int control, const std::wstring& text) override;
   int item_count(int control) override { return static_cast<int>(controls[control].items.size()); }

@@ -2,20 +2,14 @@
 
 #include <cwchar>
 
+#include "common/whole_number.h"
 #include "winui/module.h"
 
 namespace winui {
 
 std::wstring Control::text() const { return window_text(window_); }
 
-std::optional<int> Edit::integer() const {
-  const std::wstring value = text();
-  if (value.empty() || value.size() > 10) return std::nullopt;
-  wchar_t* end = nullptr;
-  const long long number = std::wcstoll(value.c_str(), &end, 10);
-  if (*end != L'\0' || number < INT32_MIN || number > INT32_MAX) return std::nullopt;
-  return static_cast<int>(number);
-}
+std::optional<int> Edit::integer() const { return common::whole_number(text()); }
 
 int RadioGroup::selected() const {
   for (int id = first_; id <= last_; ++id)

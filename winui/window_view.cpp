@@ -39,6 +39,9 @@ void WindowView::forward_command(common::DialogBehaviour& behaviour, int control
 
 std::wstring WindowView::text(int control) { return Control(view_window(), control).text(); }
 void WindowView::set_text(int control, const std::wstring& text) { Control(view_window(), control).set_text(text); }
+void WindowView::set_caption(const std::wstring& text) { SetWindowTextW(view_window(), text.c_str()); }
+void WindowView::limit_text(int control, int characters) { Edit(view_window(), control).limit(characters); }
+void WindowView::focus(int control) { SetFocus(GetDlgItem(view_window(), control)); }
 void WindowView::clear_items(int control) { ItemList(view_window(), control).clear(); }
 int WindowView::add_item(int control, const std::wstring& text) { return ItemList(view_window(), control).add(text); }
 int WindowView::item_count(int control) { return ItemList(view_window(), control).count(); }

@@ -14,6 +14,9 @@ class WindowView : public common::DialogView {
  public:
   std::wstring text(int control) override;
   void set_text(int control, const std::wstring& text) override;
+  void set_caption(const std::wstring& text) override;
+  void limit_text(int control, int characters) override;
+  void focus(int control) override;
   void clear_items(int control) override;
   int add_item(int control, const std::wstring& text) override;
   int item_count(int control) override;
@@ -29,6 +32,7 @@ class WindowView : public common::DialogView {
   std::optional<std::wstring> pick_open_file(const std::wstring& filter) override;
   std::optional<std::wstring> pick_folder(const std::wstring& title) override;
   void set_wait_cursor(bool on) override;
+  platform::WindowHandle window() override { return view_window(); }
   bool start_program(const std::wstring& program, const std::vector<std::wstring>& arguments) override;
   bool shell_open(const std::wstring& folder, const std::wstring& file) override;
 

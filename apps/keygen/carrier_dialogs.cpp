@@ -8,26 +8,13 @@
 #include "common/operation_log.h"
 #include "common/shared_dialog_forms.h"
 #include "operations/files/core_text.h"
+#include "operations/keys/password_entry.h"
 #include "platform/codepage.h"
 
 namespace keygen {
 namespace {
 
 constexpr int carrier_buffer = 20;
-
-bool on_diskette(const std::string& path) {
-  return path.find("a:") != std::string::npos || path.find("A:") != std::string::npos;
-}
-
-// The edit's text taken as the password (in the ANSI code page the core
-// reads) and wiped from the edit and from the copy read.
-void take_password(common::DialogView& view, operations::SecretText& password) {
-  std::wstring typed = view.text(PASSWORD_EDIT);
-  password.clear();
-  password.text() = platform::from_wide(typed.substr(0, CEnterPassw::password_max), platform::CodePage::cp1251);
-  operations::wipe_bytes(&typed[0], typed.size() * sizeof(wchar_t));
-  view.set_text(PASSWORD_EDIT, std::wstring());
-}
 
 }  // namespace
 
@@ -136,7 +123,7 @@ void CEnterPassw::on_init(common::DialogView& view) {
   // Nested in the carrier dialog, the count goes on from the earlier tries.
   if (!state_.password_nested) state_.main_key_failures = 0;
   if (mode_ == files_mode) {
-    view.set_text(PASSWORD_PROMPT, on_diskette(state_.settings.gk_db3)
+    view.set_text(PASSWORD_PROMPT, operations::on_diskette(state_.settings.gk_db3)
                                        ? L"Вставьте носитель с Главным Ключом, введите пароль:"
                                        : L"Введите пароль для Главного Ключа:");
     view.post_command(common::id_ok);
@@ -152,7 +139,7 @@ void CEnterPassw::on_command(common::DialogView& view, int control, common::Noti
     view.set_text(PASSWORD_EDIT, std::wstring());
     view.end(common::id_cancel);
   } else if (control == common::id_ok && mode_ == carrier_mode) {
-    take_password(view, state_.carrier_password);
+    operations::take_password(view, PASSWORD_EDIT, password_max, state_.carrier_password);
     view.end(common::id_ok);
   } else if (control == common::id_ok) {
     load_main_key(view);
@@ -165,7 +152,7 @@ void CEnterPassw::load_main_key(common::DialogView& view) {
   const std::string gk = operations::core_path(s.gk_db3);
   const std::string uz = operations::core_path(s.uz_db3);
   operations::SecretText password;
-  take_password(view, password);
+  operations::take_password(view, PASSWORD_EDIT, password_max, password);
   for (;;) {
     state_.close_context();
     int flags = 0;
@@ -195,7 +182,7 @@ void CEnterPassw::load_main_key(common::DialogView& view) {
       error_box(view, text);
       break;
     }
-    if (on_diskette(s.gk_db3)) {
+    if (operations::on_diskette(s.gk_db3)) {
       if (view.message_box(L"Вставьте носитель для чтения Главного Ключа и нажмите OK", L"Quillmark",
                            platform::MessageIcon::none, platform::MessageButtons::ok_cancel) == common::id_ok)
         continue;

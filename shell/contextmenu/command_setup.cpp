@@ -5,9 +5,10 @@
 #include "common/error_texts.h"
 #include "common/operation_log.h"
 #include "operations/files/core_text.h"
+#include "operations/files/file_checks.h"
 #include "operations/keys/master_key_record.h"
-#include "platform/file.h"
 #include "shell/contextmenu/commands.h"
+#include "shell/contextmenu/formatted.h"
 #include "shell/contextmenu/library_binders.h"
 
 namespace contextmenu {
@@ -15,12 +16,6 @@ namespace {
 
 void tell(platform::WindowHandle owner, const std::string& text, const std::string& caption) {
   platform::message_box({owner, text, caption, platform::MessageIcon::error, platform::MessageButtons::ok});
-}
-
-std::string formatted(const char* format, int code) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, code);
-  return text;
 }
 
 const char* main_key_prompt(int carrier_mode) {
@@ -44,19 +39,13 @@ bool open_plain_context(platform::WindowHandle owner, CommandState& state) {
   int flags = 0;
   const int mode = state.keys.carrier_mode;
   const int result = state.core.init(mode, "", "", "", nullptr, nullptr, &flags, &state.context);
+  state.init_flags = flags;
   const bool no_reader = mode == 1 && (result == 29 || (state.context != 0 && (flags & flag_tablet_mode) == 0));
   const bool no_token = mode == 2 && (result == 29 || (state.context != 0 && (flags & flag_token) == 0));
   if (!no_reader && !no_token) return true;
   state.release_handles();
   tell(owner, no_reader ? "Не найден драйвер таблетки Hollet" : "Не найден драйвер Fobrix", "Error 9");
   return false;
-}
-
-bool file_opens(const std::string& path) {
-  std::FILE* file = platform::open_file(operations::wide_path(path), "rb");
-  if (file == nullptr) return false;
-  std::fclose(file);
-  return true;
 }
 
 // The signature key of a file under the master-key record. The record is
@@ -71,7 +60,7 @@ bool load_key_under_master_key(platform::WindowHandle owner, CommandState& state
     return false;
   }
   int result = 15;
-  if (file_opens(state.keys.signature_key)) {
+  if (operations::file_openable(state.keys.signature_key) == 0) {
     char id[40] = {};
     int id_size = sizeof id;
     result = state.core.cr_read_skey_mk(state.context, record.text().data(), operations::mk_record_size,

@@ -24,7 +24,4 @@ int InitExtractSession(const SetupHost& host, CommandState& state);
 // The message for a network key table that does not load.
 void ShowEncryptError(platform::WindowHandle owner, int code, const std::string& file);
 
-// The flags bits of cr_init a set-up reads.
-enum : int { flag_tablet_mode = 4, flag_token = 16 };
-
 }  // namespace contextmenu

@@ -34,13 +34,18 @@ int CertificateCount(int cert_add, int num_cert_add) {
   return -2;
 }
 
-void CommandState::release_handles() {
+void CommandState::release_key() {
   if (private_key != 0 && core.cr_elgkey_close != nullptr) core.cr_elgkey_close(context, private_key);
   private_key = 0;
+}
+
+void CommandState::release_handles() {
+  release_key();
   if (network_key != 0 && core.cr_netkey_close != nullptr) core.cr_netkey_close(network_key);
   network_key = 0;
   if (context != 0 && core.cr_uninit != nullptr) core.cr_uninit(context);
   context = 0;
+  init_flags = 0;
 }
 
 void CommandState::free_certificate_chains() {

@@ -15,6 +15,9 @@ namespace contextmenu {
 
 constexpr int base_slot_count = 14;
 
+// The bits of cr_init's flags the set-ups and the key dialogs read.
+enum : int { flag_main_key_loaded = 1, flag_generator_seeded = 2, flag_tablet_mode = 4, flag_token = 16 };
+
 struct SignSettings {
   std::string dll_path;
   std::array<std::string, base_slot_count> sys_key;  // slots 1..14 at 0..13
@@ -104,6 +107,7 @@ struct CommandState {
   operations::CmsTable cms;
 
   cr_handle context = 0;
+  int init_flags = 0;  // what cr_init answered with the context
   cr_handle private_key = 0;
   cr_handle network_key = 0;
   bool with_certificates = false;
@@ -121,6 +125,8 @@ struct CommandState {
 
   // Closes the keys and the context it holds (the libraries stay).
   void release_handles();
+  // Closes the signature key alone.
+  void release_key();
   // Frees the chains loaded (the CMS library must still be bound).
   void free_certificate_chains();
 };

@@ -101,6 +101,10 @@ int InitPrndKey(platform::WindowHandle owner, CommandState& state, int which, co
   // Files without a path: only a generator keyed earlier will do.
   const bool no_medium = state.keys.carrier_mode == 0 && key_path.empty();
   if (steps_usable && no_medium && core.cr_init_prnd(state.context, nullptr, 0) == 0) return 0;
+  // A core without the generator's functions: the context's own flags
+  // tell whether it came seeded.
+  const bool unbound = core.cr_init_prnd == nullptr || core.cr_write_prnd == nullptr;
+  if (unbound && (state.init_flags & flag_generator_seeded) != 0) return 0;
   if (!steps_usable || no_medium) {
     platform::message_box({owner, keys_not_made, error_caption, platform::MessageIcon::error,
                            platform::MessageButtons::ok});

@@ -7,6 +7,7 @@
 #include "operations/files/core_text.h"
 #include "operations/files/path_parts.h"
 #include "operations/signatures/cms_check.h"
+#include "shell/contextmenu/formatted.h"
 
 namespace contextmenu {
 namespace {
@@ -24,13 +25,6 @@ const char* const validity_prefix = "Срок действия сертифик�
 
 int show(platform::WindowHandle owner, const std::string& text, const char* caption, platform::MessageIcon icon) {
   return platform::message_box({owner, text, caption, icon, platform::MessageButtons::ok});
-}
-
-template <typename... Values>
-std::string formatted(const char* format, Values... values) {
-  char text[2048];
-  std::snprintf(text, sizeof text, format, values...);
-  return text;
 }
 
 // The core's record of the certificate's public key into `record`.

@@ -120,6 +120,12 @@ TEST(GeneratorKeyBoxes, UnboundStepsOrNoFileGiveUp) {
   });
   contextmenu::CommandState state;
   EXPECT_EQ(contextmenu::InitPrndKey(nullptr, state, 0, nullptr), 1);  // nothing bound
+  state.init_flags = 2;  // ... but the context came seeded
+  EXPECT_EQ(contextmenu::InitPrndKey(nullptr, state, 0, nullptr), 0);
+  state.core.cr_init_prnd = &scripted_init_prnd;
+  EXPECT_EQ(contextmenu::InitPrndKey(nullptr, state, 0, nullptr), 0);  // cr_write_prnd alone unbound
+  state.init_flags = 0;
+  EXPECT_EQ(contextmenu::InitPrndKey(nullptr, state, 0, nullptr), 1);
   state.core.cr_init_prnd = &scripted_init_prnd;
   state.core.cr_write_prnd = &scripted_write_prnd;
   init_answers = {1};
@@ -128,7 +134,7 @@ TEST(GeneratorKeyBoxes, UnboundStepsOrNoFileGiveUp) {
   init_answers = {0};
   EXPECT_EQ(contextmenu::InitPrndKey(nullptr, state, 0, nullptr), 0);  // keyed earlier in the process
   platform::set_message_box_hook(nullptr);
-  EXPECT_EQ(shown, (std::vector<std::string>{not_made, not_made}));
+  EXPECT_EQ(shown, (std::vector<std::string>{not_made, not_made, not_made}));
   EXPECT_EQ(contextmenu::MakePrndPath("C:\\keys\\gk.db3"), "C:\\keys\\prnd.db3");
   EXPECT_EQ(contextmenu::MakePrndPath("gk.db3"), "prnd.db3");
 }

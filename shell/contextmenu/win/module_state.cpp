@@ -2,28 +2,11 @@
 
 #include <ctime>
 
-#include "shell/contextmenu/signer_certificate.h"
+#include "shell/contextmenu/resource_key_dialogs.h"
+#include "shell/contextmenu/win/key_dialog_windows.h"
 #include "shell/contextmenu/win/progress_view.h"
 
 namespace contextmenu {
-namespace {
-
-// The key dialogs of the extension's own are not in this module yet: each
-// key request ends as the user's Cancel does, and the set-up reports it.
-// The certificate steps are the signing run's own.
-class NoKeyDialogs : public KeyDialogs {
- public:
-  bool open_main_key(CommandState&, const std::string&) override { return false; }
-  bool load_key_with_password(CommandState&) override { return false; }
-  bool load_key_from_carrier(CommandState&, const std::string&) override { return false; }
-  bool ask_number(int&) override { return false; }
-  int load_cert_stores(CommandState& state) override { return LoadCertStores(nullptr, state); }
-  void check_key_certificate(CommandState& state) override {
-    CheckKeyCertificate(nullptr, state, &state.private_key, [] { return std::time(nullptr); });
-  }
-};
-
-}  // namespace
 
 ModuleState& module_state() {
   static ModuleState state;
@@ -42,7 +25,8 @@ const OperationTable& extension_operations() {
 }
 
 KeyDialogs& extension_key_dialogs() {
-  static NoKeyDialogs dialogs;
+  static ResourceKeyDialogs dialogs(DialogHost{run_key_dialog, [] { return platform::WindowHandle(key_dialog_owner()); },
+                                               [] { return std::time(nullptr); }});
   return dialogs;
 }
 

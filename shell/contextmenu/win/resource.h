@@ -1,6 +1,8 @@
 // Identifiers of the context-menu extension's resources.
 #pragma once
 
+#include "../key_dialog_ids.rh"
+
 #define IDB_MENU_BITMAP 129
 #define IDD_PROGRESS 130
 #define IDC_PROGRESS_BAR 1000

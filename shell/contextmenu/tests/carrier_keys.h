@@ -1,0 +1,41 @@
+// Keys the key dialogs' tests put on a simulated tablet through the
+// core's exports, as the key generation program does.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/cr_api.h"
+#include "platform/codepage.h"
+#include "platform/device_sim.h"
+
+namespace contextmenu_test {
+
+// A signature key made on the tablet in the reader.
+inline void make_tablet_key() {
+  int flags = 0;
+  cr_handle context = 0, pubkey = 0;
+  ASSERT_EQ(cr_init(1, "", "", "", nullptr, nullptr, &flags, &context), 0);
+  unsigned char rom[8];
+  int rom_length = 8;
+  ASSERT_EQ(cr_gen_elgkey(context, nullptr, nullptr, nullptr, 0, &pubkey, "TABLET05", rom, &rom_length), 0);
+  cr_pkey_close(pubkey);
+  cr_uninit(context);
+}
+
+// The main-key image of `folder`/`image` copied onto the tablet in the
+// reader (uz.db3 of the same folder its S-box).
+inline void copy_main_key_to_tablet(const std::string& folder, const char* image) {
+  std::string bytes;
+  ASSERT_TRUE(platform::sim::read_file(platform::to_wide(folder + "/" + image, platform::CodePage::utf8), bytes));
+  int flags = 0;
+  cr_handle context = 0;
+  ASSERT_EQ(cr_init(1, (folder + "/gk_plain.db3").c_str(), (folder + "/uz.db3").c_str(), "", nullptr, nullptr, &flags,
+                    &context),
+            0);
+  ASSERT_EQ(cr_gk_copy_tm(context, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr), 0);
+  cr_uninit(context);
+}
+
+}  // namespace contextmenu_test
