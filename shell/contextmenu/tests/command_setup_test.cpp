@@ -23,6 +23,11 @@
 #include "shell/contextmenu/operation_table.h"
 #include "testing/carrier_fixture.h"
 #include "testing/settings_registry.h"
+#include "carrier_keys.h"
+#include "dialog_script.h"
+#include "common/shared_dialog_forms.h"
+#include "platform/codepage.h"
+#include "shell/contextmenu/resource_key_dialogs.h"
 
 namespace contextmenu {
 namespace {
@@ -520,6 +525,74 @@ TEST_F(CommandSetup, ANetworkKeyTableThatDoesNotLoadIsTold) {
     ASSERT_EQ(boxes_.boxes.size(), 1u);
     EXPECT_EQ(boxes_.boxes[0].text, c.text);
   }
+}
+
+// The set-ups with the extension's own key dialogs, each played by a
+// script on a recording view: the keys load as a user loads them.
+class DialogSetup : public CommandSetup {
+ protected:
+  void SetUp() override {
+    CommandSetup::SetUp();
+    drive_->put("prnd.db3");
+    dialog_host_.run_dialog = script_.runner();
+    dialog_host_.clock = [] { return std::time(nullptr); };
+    shown_dialogs_ = std::make_unique<ResourceKeyDialogs>(dialog_host_);
+    host_.dialogs = shown_dialogs_.get();
+  }
+  // A tablet in the reader; the generator key the set-up writes on it is
+  // made from scripted input.
+  void tablet_in_reader() {
+    add_tablet("t", 0x0C);
+    install_reader(1, "t");
+    std::wstring input;
+    for (int i = 0; i < 80; ++i) input += L"key " + std::to_wstring(48 + i % 10) + L" " + std::to_wstring(900 * i) + L";";
+    environment_.set("ZARN_RANDOM_SCRIPT", input);
+  }
+
+  contextmenu_test::DialogScript script_;
+  DialogHost dialog_host_;
+  std::unique_ptr<ResourceKeyDialogs> shown_dialogs_;
+};
+
+TEST_F(DialogSetup, SignsWithATypedFileKey) {
+  apply();
+  script_.type(platform::to_wide(console_test::key_set().password, platform::CodePage::utf8));
+  EXPECT_EQ(InitSignSession(host_, state_), 0);
+  EXPECT_EQ(script_.shown, std::vector<int>{IDD_ENTER_PASSW});
+  EXPECT_NE(state_.private_key, 0);
+  EXPECT_TRUE(texts().empty());
+}
+
+TEST_F(DialogSetup, SignsWithATabletKey) {
+  tablet_in_reader();
+  contextmenu_test::make_tablet_key();
+  values_["tm_use"] = "1";
+  apply();
+  script_.wait();
+  EXPECT_EQ(InitSignSession(host_, state_), 0) << testing::PrintToString(texts());
+  EXPECT_EQ(script_.shown, std::vector<int>{common::contextmenu_attach_tm.dialog});
+  EXPECT_NE(state_.private_key, 0);
+}
+
+TEST_F(DialogSetup, SignsWithAMasterKeyProtectedKeyAndTheMainKeyOnATablet) {
+  const console_test::KeySet& keys = console_test::key_set();
+  tablet_in_reader();
+  const std::string gk = operations::core_path((keys.folder / "gk.db3").u8string());
+  const std::string uz = operations::core_path((keys.folder / "uz.db3").u8string());
+  const std::vector<std::uint8_t> record = console_test::read_bytes(keys.folder / "mask.key");
+  contextmenu_test::make_tablet_key_under_master_key(gk, uz, record.data());
+  contextmenu_test::copy_main_key_to_tablet((keys.folder / "gk.db3").u8string(), gk, uz);
+  values_["tm_use"] = "1";
+  values_["tm_gkuz"] = "1";
+  values_["use_mask"] = "1";
+  values_["mask"] = drive_->path("mask.key");
+  apply();
+  script_.wait();
+  script_.wait();
+  EXPECT_EQ(InitSignSession(host_, state_), 0) << testing::PrintToString(texts());
+  EXPECT_EQ(script_.shown, std::vector<int>(2, common::contextmenu_attach_tm.dialog));
+  EXPECT_NE(state_.context, 0);
+  EXPECT_NE(state_.private_key, 0);
 }
 
 }  // namespace

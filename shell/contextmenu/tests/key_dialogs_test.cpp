@@ -28,6 +28,7 @@
 #include "shell/contextmenu/resource_key_dialogs.h"
 #include "testing/carrier_fixture.h"
 #include "carrier_keys.h"
+#include "dialog_script.h"
 #include "testing/fake_dialog_view.h"
 
 namespace contextmenu {
@@ -62,7 +63,7 @@ class KeyDialogsTest : public carrier_test::SimTest {
     SimTest::SetUp();
     console_test::key_set();
     state_.core = binding::linked_core();
-    host_.run_dialog = [this](int dialog, common::DialogBehaviour& behaviour) { return play(dialog, behaviour); };
+    host_.run_dialog = script_.runner();
     host_.clock = [] { return std::time(nullptr); };
     loads = 0;
   }
@@ -72,26 +73,6 @@ class KeyDialogsTest : public carrier_test::SimTest {
     SimTest::TearDown();
   }
 
-  // Each nested dialog: its id, then the script's next step on its view.
-  int play(int dialog, common::DialogBehaviour& behaviour) {
-    shown_.push_back(dialog);
-    FakeDialogView view;
-    view.run(behaviour);
-    if (!script_.empty()) {
-      auto step = script_.front();
-      script_.pop_front();
-      step(view);
-    }
-    nested_.push_back(view);
-    return view.result.value_or(-1);
-  }
-  // A password typed in a nested dialog and OK.
-  void type_nested(const std::wstring& password) {
-    script_.push_back([password](FakeDialogView& view) {
-      view.type(IDC_PASSW_EDIT, password);
-      view.click(common::id_ok);
-    });
-  }
   static void wait_for_end(FakeDialogView& view, int ticks = 60) {
     for (int i = 0; i < ticks && !view.ended(); ++i) view.advance(100);
   }
@@ -114,7 +95,10 @@ class KeyDialogsTest : public carrier_test::SimTest {
     install_reader(1, "t");
     contextmenu_test::make_tablet_key();
   }
-  void main_key_on_tablet(const char* image) { contextmenu_test::copy_main_key_to_tablet(mainkey_data, image); }
+  void main_key_on_tablet(const char* image) {
+    contextmenu_test::copy_main_key_to_tablet(mainkey_data + "/" + image, mainkey_data + "/gk_plain.db3",
+                                              mainkey_data + "/uz.db3");
+  }
   void open_carrier_context(int carrier) {
     state_.keys.carrier_mode = carrier;
     int flags = 0;
@@ -131,9 +115,7 @@ class KeyDialogsTest : public carrier_test::SimTest {
   CommandState state_;
   DialogHost host_;
   KeyDialogSession session_{state_, host_};
-  std::deque<std::function<void(FakeDialogView&)>> script_;
-  std::vector<int> shown_;
-  std::vector<FakeDialogView> nested_;
+  contextmenu_test::DialogScript script_;
 };
 
 // ---- The password dialog, mode 0: a key file and its typed password.
@@ -415,7 +397,7 @@ TEST_F(KeyDialogsTest, TheMainKeyOnATabletWithoutPassword) {
   EXPECT_EQ(view.result, common::id_ok);
   EXPECT_NE(state_.context, 0);
   EXPECT_EQ(state_.password_tries, 0);
-  EXPECT_TRUE(shown_.empty());
+  EXPECT_TRUE(script_.shown.empty());
 }
 
 TEST_F(KeyDialogsTest, APasswordedMainKeyOnATabletTakesAtMostTwoTypedPasswords) {
@@ -429,16 +411,16 @@ TEST_F(KeyDialogsTest, APasswordedMainKeyOnATabletTakesAtMostTwoTypedPasswords) 
     bool loaded;
   } cases[] = {{{L"secret"}, true}, {{L"wrong", L"secret"}, true}, {{L"wrong", L"wrong"}, false}};
   for (const auto& c : cases) {
-    shown_.clear();
-    for (const std::wstring& password : c.typed) type_nested(password);
+    script_.shown.clear();
+    for (const std::wstring& password : c.typed) script_.type(password);
     FakeDialogView view;
     CAttachTM dialog(session_, CAttachTM::main_key, "");
     view.run(dialog);
     view.advance(100);
     EXPECT_EQ(view.result, common::id_ok);
-    EXPECT_EQ(shown_, std::vector<int>(c.typed.size(), IDD_ENTER_PASSW));
+    EXPECT_EQ(script_.shown, std::vector<int>(c.typed.size(), IDD_ENTER_PASSW));
     EXPECT_EQ(state_.context != 0, c.loaded);
-    EXPECT_TRUE(script_.empty());
+    EXPECT_TRUE(script_.steps.empty());
     state_.release_handles();
   }
 }
@@ -467,13 +449,13 @@ TEST_F(KeyDialogsTest, TheSetUpsRequestsShowTheirDialogs) {
   ResourceKeyDialogs dialogs(host_);
   // The number: shown, Cancel keeps it.
   int number = 5;
-  script_.push_back([](FakeDialogView& view) {
+  script_.steps.push_back([](FakeDialogView& view) {
     view.type(IDC_NOMER_EDIT, L"12");
     view.click(common::id_ok);
   });
   EXPECT_TRUE(dialogs.ask_number(number));
   EXPECT_EQ(number, 12);
-  script_.push_back([](FakeDialogView& view) { view.click(common::id_cancel); });
+  script_.steps.push_back([](FakeDialogView& view) { view.click(common::id_cancel); });
   EXPECT_FALSE(dialogs.ask_number(number));
   EXPECT_EQ(number, 12);
   // The main key from files, then the typed key.
@@ -481,10 +463,10 @@ TEST_F(KeyDialogsTest, TheSetUpsRequestsShowTheirDialogs) {
   EXPECT_TRUE(dialogs.open_main_key(state_, ""));
   EXPECT_NE(state_.context, 0);
   state_.keys.signature_key = utf8(keys.folder / "user.key");
-  type_nested(platform::to_wide(keys.password, platform::CodePage::utf8));
+  script_.type(platform::to_wide(keys.password, platform::CodePage::utf8));
   EXPECT_TRUE(dialogs.load_key_with_password(state_));
   EXPECT_NE(state_.private_key, 0);
-  EXPECT_EQ(shown_, (std::vector<int>{IDD_NOMER, IDD_NOMER, IDD_ENTER_PASSW, IDD_ENTER_PASSW}));
+  EXPECT_EQ(script_.shown, (std::vector<int>{IDD_NOMER, IDD_NOMER, IDD_ENTER_PASSW, IDD_ENTER_PASSW}));
 }
 
 }  // namespace
