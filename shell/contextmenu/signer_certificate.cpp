@@ -7,6 +7,7 @@
 #include "operations/files/core_text.h"
 #include "operations/files/path_parts.h"
 #include "operations/signatures/cms_check.h"
+#include "platform/codepage.h"
 #include "shell/contextmenu/formatted.h"
 
 namespace contextmenu {
@@ -194,10 +195,13 @@ int CheckStopList(platform::WindowHandle owner, const operations::CmsTable& cms,
   std::uint32_t name_size = sizeof name;
   if (asn1.GetCertificateCN(certificate, name, &name_size) != 0) name[0] = '\0';
   name[sizeof name - 1] = '\0';
+  // The ASN.1 library writes its texts in code page 1251.
+  const std::string shown_name =
+      platform::from_wide(platform::to_wide(name, platform::CodePage::cp1251), platform::CodePage::utf8);
   show(owner,
        formatted("Внимание! Ошибка проверки сертификата открытого ключа по стоп-листу! Код ошибки=%d\n%s\n\n"
                  "Проверяемый сертификат = %s",
-                 result, common::CrErrorText(result), name),
+                 result, common::CrErrorText(result), shown_name.c_str()),
        "Проверьте сертификат открытого ключа", platform::MessageIcon::warning);
   return result;
 }

@@ -7,7 +7,8 @@
 #   root.*          trusted self-signed root, parameter set A, 2020-01-01 .. 2040-01-01
 #   inter.*         intermediate under the root, set B, the same window
 #   user.*          user under the intermediate, set A, 2021-01-01 .. 2031-01-01
-#   user_suite.key  the user's key as the crypto core's key file (make_suite_keys.sh)
+#   user_suite.key, revoked_suite.key  the user's and the revoked user's keys as the crypto
+#                   core's key files (make_suite_keys.sh)
 #   revoked.*       user under the intermediate, revoked on 2025-03-01
 #   expired.*       user under the intermediate, 2021-01-01 .. 2022-01-01
 #   clerk.*         user under the intermediate (cA FALSE, no keyCertSign)
@@ -61,7 +62,7 @@ done
 issue root "$org/CN=Корневой центр" - 01 20200101000000Z 20400101000000Z ca_ext
 issue inter "$org/CN=Промежуточный центр" root 02 20200101000000Z 20400101000000Z ca_ext
 issue user "$org/CN=Иванов Иван" inter 11 20210101000000Z 20310101000000Z user_ext
-"$(dirname "$0")/make_suite_keys.sh" "$out" user
+"$(dirname "$0")/make_suite_keys.sh" "$out" user revoked
 issue revoked "$org/CN=Сидоров Пётр" inter 12 20210101000000Z 20310101000000Z user_ext
 issue expired "$org/CN=Кузнецова Ольга" inter 13 20210101000000Z 20220101000000Z user_ext
 issue clerk "$org/CN=Операционист" inter 14 20210101000000Z 20310101000000Z user_ext

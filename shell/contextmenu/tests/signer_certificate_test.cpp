@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/error_texts.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -77,8 +78,9 @@ int fake_encode(const Certificate*, uint8_t* out, uint32_t* size) {
   *size = 3;
   return 0;
 }
+// In code page 1251, as the ASN.1 library writes its texts.
 int fake_cn(Certificate*, char* out, uint32_t* size) {
-  std::snprintf(out, *size, "CN=Отозванный");
+  std::snprintf(out, *size, "%s", platform::from_wide(L"CN=Отозванный", platform::CodePage::cp1251).c_str());
   return 0;
 }
 LibraryTime* time_token() { return reinterpret_cast<LibraryTime*>(&nodes[15]); }
