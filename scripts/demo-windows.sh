@@ -6,13 +6,15 @@
 # First section, the context-menu extension: Caskel64.dll registered with
 # regsvr32 (its entries read back), then Explorer's part played for one
 # file and for a ".p7s" file: the menu the extension adds, printed and shown.
+# Second section, its tablet dialog: a key made on a simulated tablet, the
+# tablet taken out, the dialog waiting and loading the key once it is back.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
 bash scripts/install-deps.sh
 cmake --preset win64 >/dev/null
-cmake --build --preset win64 --target zarn_caskel contextmenu_demo zarn_core >/dev/null
+cmake --build --preset win64 --target zarn_caskel contextmenu_demo contextmenu_tablet_demo zarn_core zarn_rnglib >/dev/null
 bin=$root/build/win64/bin
 pictures=$root/build/test-artifacts
 mkdir -p "$pictures"
@@ -61,3 +63,15 @@ printf 'Пример для подписи.\n' >"$demo/sample.txt"
 printf 'signed data\n' >"$demo/sample.txt.p7s"
 run $wine "$bin/contextmenu_demo.exe" "$(winpath "$demo/sample.txt")" "$(winpath "$demo/sample.txt.p7s")"
 ls "$pictures"/contextmenu_menu_*.png 2>/dev/null || true
+
+echo
+echo "=== the context-menu extension: the tablet dialog loads the key from a tablet put in late"
+# A simulated reader and tablet; the key made on the tablet from scripted
+# random input.
+export ZARN_CARRIER_SIM=$(winpath "$demo/carriers")
+script=""
+for i in $(seq 0 79); do script+="key $((65 + i % 26)) $((1000 * i + 7 * i * i));"; done
+export ZARN_RANDOM_SCRIPT="$script"
+run $wine "$bin/contextmenu_tablet_demo.exe"
+unset ZARN_CARRIER_SIM ZARN_RANDOM_SCRIPT
+ls "$pictures"/contextmenu_tablet_demo.png 2>/dev/null || true

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../tools/console/tests/console_keyset.h"
 #include "common/registry_params.h"
 #include "platform/codepage.h"
 #include "platform/library.h"
@@ -21,6 +22,7 @@
 #include "testing/test_folder.h"
 #include "testing/windows_run.h"
 #include "winui/message_pump.h"
+#include "winui/tests/dialog_driver.h"
 
 namespace {
 
@@ -377,6 +379,56 @@ TEST_F(Extension, RundllEntriesTakeTheWholeLine) {
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_NE(boxes[0].find("fileSignPKBase"), std::string::npos) << boxes[0];
   EXPECT_EQ(boxes[1], "Ошибка\terror\tФайлы не подписаны!");
+}
+
+// A sign command with a key file under its password: the extension's own
+// password dialog, from its resources, takes the password a test thread
+// types, and the set-up goes through without a message.
+TEST_F(Extension, SigningTakesTheKeysPasswordInTheExtensionsDialog) {
+  const console_test::KeySet& keys = console_test::key_set();
+  console_test::RemovableDrive drive(folder_.path());
+  if (!drive.usable()) GTEST_SKIP() << "no removable A: in this prefix";
+  for (const char* name : {"gk.db3", "uz.db3", "user.key", "prnd.db3"}) drive.put(name);
+  const std::string core = platform::from_wide(library_folder(platform::program_directory() + L"zarn_viz64.dll"),
+                                               platform::CodePage::utf8);
+  const std::pair<const char*, std::string> texts[] = {
+      {"dll_path", core},           {"sys_key", "a.dat"},          {"sys_key2", "b.dat"},
+      {"sys_key3", "c.dat"},        {"sys_key4", "d.dat"},         {"sys_key5", "e.dat"},
+      {"publman", "admin.dat"},     {"gk_db3", drive.path("gk.db3")}, {"uz_db3", drive.path("uz.db3")},
+      {"dev_sys", drive.path("user.key")}};
+  for (const auto& [name, value] : texts)
+    registry_.user(common::ReeParamName(name, 1), testing_support::text_value(value));
+  for (const char* name : {"check_signdat", "use_mask", "tm_use", "tm_gkuz", "log_use"})
+    registry_.user(common::ReeParamName(name, 1), testing_support::number_value(0));
+
+  const std::wstring caption = platform::to_wide(drive.path("user.key"), platform::CodePage::utf8);
+  const std::wstring password = platform::to_wide(keys.password, platform::CodePage::utf8);
+  std::wstring prompt;
+  winui_test::DialogDriver driver([&] {
+    HWND dialog = winui_test::wait_for_dialog(caption.c_str());
+    if (dialog == nullptr) return false;
+    prompt = winui_test::control_text(dialog, 1040);
+    SendMessageW(GetDlgItem(dialog, 1001), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(password.c_str()));
+    if (!IsWindowEnabled(GetDlgItem(dialog, IDOK))) return false;
+    winui_test::screenshot(dialog, "contextmenu_sign_password");
+    winui_test::post_click(dialog, IDOK);
+    return true;
+  });
+  IDataObject* one = shell_data({"a.txt"});
+  IContextMenu* extension = extension_over(one);
+  ASSERT_NE(extension, nullptr);
+  HMENU menu = CreatePopupMenu();
+  extension->QueryContextMenu(menu, 0, 100, 200, CMF_NORMAL);
+  CMINVOKECOMMANDINFO info = {};
+  info.cbSize = sizeof info;
+  info.lpVerb = MAKEINTRESOURCEA(0);
+  EXPECT_EQ(extension->InvokeCommand(&info), S_OK);
+  EXPECT_TRUE(driver.finish());
+  EXPECT_EQ(prompt, L"Вставьте носитель с ключом ЭП, введите пароль:");
+  EXPECT_TRUE(box_lines(folder_ / "boxes.txt").empty()) << box_lines(folder_ / "boxes.txt").front();
+  DestroyMenu(menu);
+  extension->Release();
+  one->Release();
 }
 
 }  // namespace

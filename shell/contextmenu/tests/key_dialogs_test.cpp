@@ -324,6 +324,29 @@ TEST_F(KeyDialogsTest, ATabletAtTheThirdPollLoadsAt300Ms) {
   EXPECT_FALSE(view.timer_running(CAttachTM::poll_timer));
 }
 
+TEST_F(KeyDialogsTest, ATokenKeyLoadsOnceTheTokenAnswers) {
+  add_carrier_rom("tok", carrier_test::bytes({0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}));
+  set_pcsc_readers("AMICON Token 0|tok\n");
+  {
+    int flags = 0;
+    cr_handle context = 0, pubkey = 0;
+    ASSERT_EQ(cr_init(2, "", "", "", nullptr, nullptr, &flags, &context), 0);
+    unsigned char rom[8];
+    int rom_length = 8;
+    ASSERT_EQ(cr_gen_elgkey(context, nullptr, nullptr, nullptr, 0, &pubkey, "TOKEN006", rom, &rom_length), 0);
+    cr_pkey_close(pubkey);
+    cr_uninit(context);
+  }
+  open_carrier_context(2);
+  FakeDialogView view;
+  CAttachTM dialog(session_, CAttachTM::signature_key, "Вставьте FOBRIX с ключом ЭП");
+  view.run(dialog);
+  wait_for_end(view);
+  EXPECT_EQ(view.result, common::id_ok);
+  EXPECT_NE(state_.private_key, 0);
+  EXPECT_TRUE(view.boxes.empty());
+}
+
 TEST_F(KeyDialogsTest, CancelStopsTheWait) {
   add_tablet("t", 0x0C);
   install_reader(1, "");
