@@ -12,17 +12,20 @@
 
 namespace contextmenu_test {
 
-// A signature key made on the tablet in the reader.
-inline void make_tablet_key() {
+// A signature key made on the carrier of mode `carrier` (1 the tablet in
+// the reader, 2 the token).
+inline void make_carrier_key(int carrier, const char* id) {
   int flags = 0;
   cr_handle context = 0, pubkey = 0;
-  ASSERT_EQ(cr_init(1, "", "", "", nullptr, nullptr, &flags, &context), 0);
+  ASSERT_EQ(cr_init(carrier, "", "", "", nullptr, nullptr, &flags, &context), 0);
   unsigned char rom[8];
   int rom_length = 8;
-  ASSERT_EQ(cr_gen_elgkey(context, nullptr, nullptr, nullptr, 0, &pubkey, "TABLET05", rom, &rom_length), 0);
+  ASSERT_EQ(cr_gen_elgkey(context, nullptr, nullptr, nullptr, 0, &pubkey, id, rom, &rom_length), 0);
   cr_pkey_close(pubkey);
   cr_uninit(context);
 }
+
+inline void make_tablet_key() { make_carrier_key(1, "TABLET05"); }
 
 // The main-key image `image` copied onto the tablet in the reader, through
 // a context opened on the main key `gk` and S-box `uz` (files).

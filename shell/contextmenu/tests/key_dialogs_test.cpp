@@ -327,16 +327,7 @@ TEST_F(KeyDialogsTest, ATabletAtTheThirdPollLoadsAt300Ms) {
 TEST_F(KeyDialogsTest, ATokenKeyLoadsOnceTheTokenAnswers) {
   add_carrier_rom("tok", carrier_test::bytes({0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}));
   set_pcsc_readers("AMICON Token 0|tok\n");
-  {
-    int flags = 0;
-    cr_handle context = 0, pubkey = 0;
-    ASSERT_EQ(cr_init(2, "", "", "", nullptr, nullptr, &flags, &context), 0);
-    unsigned char rom[8];
-    int rom_length = 8;
-    ASSERT_EQ(cr_gen_elgkey(context, nullptr, nullptr, nullptr, 0, &pubkey, "TOKEN006", rom, &rom_length), 0);
-    cr_pkey_close(pubkey);
-    cr_uninit(context);
-  }
+  contextmenu_test::make_carrier_key(2, "TOKEN006");
   open_carrier_context(2);
   FakeDialogView view;
   CAttachTM dialog(session_, CAttachTM::signature_key, "Вставьте FOBRIX с ключом ЭП");
