@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "shell/contextmenu/extension_texts.h"
 #include "shell/contextmenu/resource_key_dialogs.h"
 #include "shell/contextmenu/win/key_dialog_windows.h"
 #include "shell/contextmenu/win/progress_view.h"
@@ -9,7 +10,11 @@
 namespace contextmenu {
 
 ModuleState& module_state() {
-  static ModuleState state;
+  // The extension's wording of the result codes from its first use on.
+  static ModuleState state = [] {
+    install_error_texts();
+    return ModuleState{};
+  }();
   return state;
 }
 
