@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <map>
 
 #include "apps/settings/gkuz_copy.h"
+#include "apps/settings/tollend_core.h"
 #include "apps/settings/tests/tollend_fixture.h"
 
 namespace settings_test {
@@ -32,7 +35,20 @@ class GkUzCopy : public TollendTest {
   std::filesystem::path keys_;
 };
 
+// Every file of the simulated tablet, by name.
+std::map<std::string, std::string> tablet_files(const std::filesystem::path& tablet) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(tablet)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return files;
+}
+
+// A "gk.db3" with more than its 262 bytes puts the same image on the
+// tablet as the file of 262.
 TEST_F(GkUzCopy, PlainAndLongerImagesGoOnTheTablet) {
+  std::vector<std::map<std::string, std::string>> written;
   for (const std::string& extra : {std::string(), std::string(300, 'z')}) {
     SCOPED_TRACE(extra.size());
     add_tablet("t", 0x0C);
@@ -43,7 +59,18 @@ TEST_F(GkUzCopy, PlainAndLongerImagesGoOnTheTablet) {
     ASSERT_EQ(view.boxes.size(), 1u) << utf8(view.boxes[0].text);
     EXPECT_EQ(view.boxes[0].text, L"ГК и УЗ записаны в таблетку");
     EXPECT_EQ(state_.tablet_context, 0);
+    // A context on the tablet alone is keyed with what was copied.
+    ASSERT_EQ(settings::BindCoreForSettings(nullptr, state_.dll_path, state_), 0);
+    int flags = 0;
+    cr_handle context = 0;
+    EXPECT_EQ(state_.core.init(1, nullptr, nullptr, "", nullptr, nullptr, &flags, &context), 0);
+    EXPECT_NE(flags & CR_INIT_FLAG_MAIN_KEY, 0);
+    if (context != 0) state_.core.cr_uninit(context);
+    written.push_back(tablet_files(folder_ / "t"));
+    std::filesystem::remove_all(folder_ / "t");
   }
+  EXPECT_EQ(written[0], written[1]);
+  EXPECT_GT(written[0].size(), 1u);
 }
 
 // A cut main-key file does not key the context: nothing is copied.
