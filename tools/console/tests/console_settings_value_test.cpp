@@ -46,7 +46,14 @@ class ConsoleSettingsValue : public console_test::ModesTest {
   }
   void TearDown() override {
     std::error_code ignored;
-    std::filesystem::remove(drive_.native("hash.adm"), ignored);
+    std::filesystem::remove(hash_adm(), ignored);
+  }
+  std::filesystem::path hash_adm() const {
+#ifdef _WIN32
+    return L"A:\\hash.adm";
+#else
+    return drive_.native("hash.adm");
+#endif
   }
   settings::TollendState state_;
 };
@@ -54,7 +61,7 @@ class ConsoleSettingsValue : public console_test::ModesTest {
 TEST_F(ConsoleSettingsValue, HashAdmOnTheRemovableDrive) {
   if (!drive_.usable()) GTEST_SKIP() << "no removable A:";
   std::error_code ignored;
-  std::filesystem::remove(drive_.native("hash.adm"), ignored);
+  std::filesystem::remove(hash_adm(), ignored);
   EXPECT_EQ(written(settings::ValuePlace::file), (std::vector<std::wstring>{L"КЗ записано"}));
   set("check_admin_use_tm", 1u);
   type(" ");
