@@ -48,17 +48,18 @@ std::string ctime_text(const std::tm& time) {
   return text;
 }
 
-void OperationLog::configure(bool enabled, const std::string& path, std::size_t entry_cut) {
+void OperationLog::configure(bool enabled, const std::string& path, std::size_t entry_cut, LogLineForm lines) {
   enabled_ = enabled;
   path_ = path;
   entry_cut_ = entry_cut;
+  lines_ = lines;
 }
 
 std::string OperationLog::line_of(const std::string& text) const {
   std::string ansi = platform::from_wide(platform::to_wide(text, platform::CodePage::utf8), platform::CodePage::cp1251);
   if (ansi.size() > entry_cut_) ansi.resize(entry_cut_);
-  if (!ansi.empty() && ansi[0] == '-') return "\t\t" + ansi.substr(1) + "\n";
-  if (!ansi.empty() && ansi[0] == '+') return "\t" + ansi.substr(1) + "\n";
+  if (!ansi.empty() && ansi[0] == '-') return lines_.detail_indent + ansi.substr(1) + "\n";
+  if (!ansi.empty() && ansi[0] == '+' && lines_.summary_lines) return "\t" + ansi.substr(1) + "\n";
   const std::tm now = time_source_ ? time_source_() : local_now();
   return "\n" + ctime_text(now) + "\t" + ansi + "\n";
 }

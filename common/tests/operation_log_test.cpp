@@ -65,6 +65,18 @@ TEST_F(OperationLogTest, LineKindsByteForByte) {
                              "\tПодписано файлов: 2\n"));
 }
 
+// A program's own form: detail lines behind one tab, and no summary kind
+// (a '+' text is a headed entry of its own).
+TEST_F(OperationLogTest, AProgramsOwnLineForm) {
+  log_.configure(true, file_.u8string(), common::OperationLog::console_entry_cut, common::LogLineForm{"\t", false});
+  log_.write("Файл: \"%s\"", "a.txt");
+  log_.write("-Подписал \"%s\" - OK", "USER0001");
+  log_.write("+%d", 2);
+  EXPECT_EQ(contents(), ansi("\nMon Dec  7 09:05:03 2026\n\tФайл: \"a.txt\"\n"
+                             "\tПодписал \"USER0001\" - OK\n"
+                             "\nMon Dec  7 09:05:03 2026\n\t+2\n"));
+}
+
 TEST_F(OperationLogTest, EntriesAreCutAtTheBuffer) {
   const std::string long_text(2000, 'x');
   log_.write("-%s", long_text.c_str());

@@ -8,6 +8,7 @@
 #include "operations/files/file_checks.h"
 #include "operations/keys/master_key_record.h"
 #include "shell/contextmenu/commands.h"
+#include "shell/contextmenu/extension_texts.h"
 #include "shell/contextmenu/formatted.h"
 #include "shell/contextmenu/library_binders.h"
 
@@ -91,7 +92,8 @@ int InitSignSession(const SetupHost& host, CommandState& state) {
   state.files_done = 0;
   state.files_failed = 0;
   if (ReadSignSettings(host.owner, state, host.drive_type) != 0) return 1;
-  common::operation_log().configure(state.sign.log_use != 0, state.sign.log_file);
+  common::operation_log().configure(state.sign.log_use != 0, state.sign.log_file, common::OperationLog::console_entry_cut,
+                                    extension_log_lines);
   if (BindCoreForSigning(host.owner, state) != 0) return 1;
   state.with_certificates = false;
   if (state.sign.use_sertif != 0) {
@@ -134,7 +136,8 @@ int InitDecryptSession(const SetupHost& host, CommandState& state) {
   state.files_done = 0;
   state.files_failed = 0;
   if (ReadCryptSettings(host.owner, state) != 0) return 1;
-  common::operation_log().configure(state.crypt.log_use != 0, state.crypt.log_file);
+  common::operation_log().configure(state.crypt.log_use != 0, state.crypt.log_file,
+                                    common::OperationLog::console_entry_cut, extension_log_lines);
   if (BindCoreForEncryption(host.owner, state, host.encryption_support) != 0) return 1;
   state.password_tries = 0;
   const bool ok = host.dialogs->open_main_key(state, main_key_prompt(main_key_carrier(state)));

@@ -14,9 +14,11 @@
 #include "../../../common/tests/message_box_recorder.h"
 #include "../../../tools/console/tests/console_keyset.h"
 #include "common/error_texts.h"
+#include "common/operation_log.h"
 #include "common/registry_params.h"
 #include "operations/files/core_text.h"
 #include "operations/keys/prompter.h"
+#include "platform/device_sim.h"
 #include "platform/library.h"
 #include "shell/contextmenu/command_setup.h"
 #include "shell/contextmenu/library_binders.h"
@@ -173,6 +175,21 @@ TEST_F(CommandSetup, SignsWithAKeyFileUnderItsPassword) {
   EXPECT_NE(state_.private_key, 0);
   EXPECT_TRUE(state_.core.current_forms());
   EXPECT_EQ(state_.keys.gk, drive_->path("gk.db3"));
+}
+
+TEST_F(CommandSetup, TheLogTakesThisProgramsLineForm) {
+  const fs::path log = folder_.path() / "ctx.log";
+  values_["log_use"] = "1";
+  values_["log_file"] = log.u8string();
+  apply();
+  EXPECT_EQ(InitSignSession(host_, state_), 0);
+  common::log_message("-detail");
+  common::log_message("+summary");
+  common::operation_log().configure(false, "");
+  std::string text;
+  ASSERT_TRUE(platform::sim::read_file(log.wstring(), text));
+  EXPECT_EQ(text.rfind("\tdetail\n\n", 0), 0u) << text;  // one tab; a '+' text is headed
+  EXPECT_NE(text.find("\t+summary\n"), std::string::npos) << text;
 }
 
 TEST_F(CommandSetup, TheKeyFileMustLieOnARemovableDisk) {
