@@ -7,7 +7,9 @@
 
 namespace platform {
 
-enum class FileStep { write, sync, rename, read };
+// create: a file's creation where a writer asks for it by hand (the
+// installer's extraction).
+enum class FileStep { write, sync, rename, read, create };
 
 // Makes the `nth` (from 1) coming call of `step` fail, once; 0 disarms it.
 // Arming one step disarms the others and restarts the count.

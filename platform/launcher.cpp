@@ -53,6 +53,24 @@ bool start_program(const std::wstring& program, const std::vector<std::wstring>&
   return true;
 }
 
+int run_and_wait(const std::wstring& program, const std::vector<std::wstring>& arguments) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWMINNOACTIVE;
+  PROCESS_INFORMATION process{};
+  std::wstring line = command_line_of(program, arguments);
+  if (!CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
+                      &startup, &process))
+    return -1;
+  CloseHandle(process.hThread);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  const bool known = GetExitCodeProcess(process.hProcess, &code) != 0;
+  CloseHandle(process.hProcess);
+  return known ? static_cast<int>(code) : -1;
+}
+
 bool shell_open(const std::wstring& folder, const std::wstring& file) {
   const HINSTANCE result = ShellExecuteW(nullptr, L"open", file.c_str(), L"", folder.c_str(), SW_SHOWNORMAL);
   return reinterpret_cast<INT_PTR>(result) > 32;
@@ -67,7 +85,8 @@ std::wstring system_program(const std::wstring& name) {
 #else
 namespace {
 
-bool spawn(const std::string& program, const std::vector<std::string>& arguments, const char* folder) {
+bool spawn(const std::string& program, const std::vector<std::string>& arguments, const char* folder,
+           pid_t* started = nullptr) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -82,6 +101,7 @@ bool spawn(const std::string& program, const std::vector<std::string>& arguments
   pid_t child = 0;
   const int failed = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  if (started != nullptr) *started = child;
   return failed == 0;
 }
 
@@ -91,6 +111,16 @@ bool start_program(const std::wstring& program, const std::vector<std::wstring>&
   std::vector<std::string> narrow;
   for (const std::wstring& argument : arguments) narrow.push_back(from_wide(argument, CodePage::utf8));
   return spawn(from_wide(program, CodePage::utf8), narrow, nullptr);
+}
+
+int run_and_wait(const std::wstring& program, const std::vector<std::wstring>& arguments) {
+  std::vector<std::string> narrow;
+  for (const std::wstring& argument : arguments) narrow.push_back(from_wide(argument, CodePage::utf8));
+  pid_t child = 0;
+  if (!spawn(from_wide(program, CodePage::utf8), narrow, nullptr, &child)) return -1;
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }
 
 bool shell_open(const std::wstring& folder, const std::wstring& file) {

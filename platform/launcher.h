@@ -19,6 +19,11 @@ std::wstring command_line_of(const std::wstring& program, const std::vector<std:
 // for it; false when it could not start.
 bool start_program(const std::wstring& program, const std::vector<std::wstring>& arguments);
 
+// Starts the program with the arguments in a console of its own, shown
+// minimised, and waits for its end without a time limit: its exit code,
+// or -1 when it could not start.
+int run_and_wait(const std::wstring& program, const std::vector<std::wstring>& arguments);
+
 // Opens a document with the shell's "open" verb, the folder as the working
 // directory (ShellExecute on Windows, xdg-open elsewhere).
 bool shell_open(const std::wstring& folder, const std::wstring& file);

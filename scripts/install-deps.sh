@@ -4,12 +4,12 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config python3
+  cmake ninja-build g++ pkg-config python3 dpkg-dev
   clang libclang-rt-14-dev mold lld
   googletest libbenchmark-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine64 xvfb
-  imagemagick x11-utils
+  imagemagick x11-utils libarchive-tools
   openssl libssl-dev libengine-gost-openssl libbotan-2-dev zlib1g-dev
   libpcsclite-dev pcscd vsmartcard-vpcd
   valgrind
@@ -27,3 +27,7 @@ if ((${#missing[@]})); then
   $sudo_cmd apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+
+# UnRAR's sources for the installer (Debian's non-free source package,
+# fetched without touching the machine's apt sources).
+bash "$(dirname "$0")/fetch-unrar-source.sh"

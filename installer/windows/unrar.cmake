@@ -1,0 +1,57 @@
+# UnRAR (Debian's unrar-nonfree sources, fetched and patched by
+# scripts/fetch-unrar-source.sh into build/unrar/source): the library
+# build's 47 sources and isnt.cpp, with the installer's file creation.
+set(ZARN_UNRAR_DIR ${CMAKE_SOURCE_DIR}/build/unrar/source)
+set(unrar_sources
+  rar strlist strfn pathfn smallfn global file filefn filcreat archive arcread unicode system crypt crc rawread
+  encname resource match timefn rdwrfn consio options errhnd rarvm secpassword rijndael getbits sha1 sha256
+  blake2s hash extinfo extract volume list find unpack headers threadpool rs16 cmddata ui
+  filestr scantree dll qopen isnt)
+list(TRANSFORM unrar_sources PREPEND ${ZARN_UNRAR_DIR}/)
+list(TRANSFORM unrar_sources APPEND .cpp)
+add_library(zarn_unrar STATIC ${unrar_sources} windows/unrar_shims/com_util.cpp windows/replacing_file.cpp)
+# UnRAR's own settings, not the suite's (it brings its own min/max and
+# needs the whole of windows.h).
+set_property(TARGET zarn_unrar PROPERTY COMPILE_DEFINITIONS RARDLL ZARN_REPLACING_CREATE)
+target_compile_options(zarn_unrar PRIVATE -w)
+target_include_directories(zarn_unrar
+  PUBLIC ${ZARN_UNRAR_DIR}
+  PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/windows/unrar_shims ${CMAKE_SOURCE_DIR})
+target_link_libraries(zarn_unrar PUBLIC zarn_installer powrprof wbemuuid ole32 oleaut32)
+
+enable_language(RC)
+add_library(zarn_installer_windows STATIC windows/payload_extract.cpp windows/windows_setup_system.cpp)
+target_link_libraries(zarn_installer_windows PUBLIC zarn_installer zarn_unrar zarn_winui)
+
+# Ostrel.exe is the program without its archive; the deliverable with the
+# suite appended is made by scripts/make-installer.sh. UnRAR looks for an
+# appended archive in the first MAXSFXSIZE (2 MiB) only: the program must
+# stay below it.
+add_executable(Ostrel WIN32 windows/ostrel_main.cpp windows/ostrel.rc)
+target_link_libraries(Ostrel PRIVATE zarn_installer_windows)
+target_link_options(Ostrel PRIVATE -municode)
+add_custom_command(TARGET Ostrel POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:Ostrel> -DLIMIT=2097152
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/size_check.cmake)
+
+# The Wine test's installer: Ostrel.exe with a test archive appended.
+if(ZARN_TEST_PROGRAMS)
+  add_library(installer_test_server MODULE tests/windows/test_server.cpp)
+  set_target_properties(installer_test_server PROPERTIES PREFIX "")
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(test_stage ${CMAKE_BINARY_DIR}/installer_test_stage)
+  file(GLOB payload_templates ${CMAKE_CURRENT_SOURCE_DIR}/payload/*)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/bin/Ostrel_test.exe
+    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/make_test_installer.py
+            $<TARGET_FILE:Ostrel> $<TARGET_FILE:installer_test_server> ${CMAKE_CURRENT_SOURCE_DIR}/payload
+            ${test_stage} ${CMAKE_BINARY_DIR}/bin/Ostrel_test.exe
+    DEPENDS Ostrel installer_test_server ${payload_templates} ${CMAKE_SOURCE_DIR}/scripts/rar5_store.py
+            ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/make_test_installer.py)
+  add_custom_target(installer_test_package DEPENDS ${CMAKE_BINARY_DIR}/bin/Ostrel_test.exe)
+  zarn_add_gtest(installer_wine_test
+    SOURCES tests/windows/installer_wine_test.cpp
+    LIBS zarn_common zarn_testing_windows_run
+    WINDOWS_REGISTRY)
+  zarn_test_data_dir(installer_wine_test ${test_stage})
+  add_dependencies(installer_wine_test installer_test_package)
+endif()

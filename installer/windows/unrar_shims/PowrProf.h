@@ -1,0 +1,2 @@
+// UnRAR names the header as the Windows SDK spells it; MinGW's is lower case.
+#include <powrprof.h>
