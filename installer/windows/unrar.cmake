@@ -15,8 +15,8 @@ add_library(zarn_unrar STATIC ${unrar_sources} windows/unrar_shims/com_util.cpp 
 set_property(TARGET zarn_unrar PROPERTY COMPILE_DEFINITIONS RARDLL ZARN_REPLACING_CREATE)
 target_compile_options(zarn_unrar PRIVATE -w)
 target_include_directories(zarn_unrar
-  PUBLIC ${ZARN_UNRAR_DIR}
-  PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/windows/unrar_shims ${CMAKE_SOURCE_DIR})
+  PUBLIC ${ZARN_UNRAR_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/windows/unrar_shims
+  PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(zarn_unrar PUBLIC zarn_installer powrprof wbemuuid ole32 oleaut32)
 
 enable_language(RC)
@@ -54,4 +54,13 @@ if(ZARN_TEST_PROGRAMS)
     WINDOWS_REGISTRY)
   zarn_test_data_dir(installer_wine_test ${test_stage})
   add_dependencies(installer_wine_test installer_test_package)
+endif()
+if(ZARN_TEST_PROGRAMS)
+  zarn_add_gtest(installer_files_in_use_test
+    SOURCES tests/windows/files_in_use_test.cpp
+    LIBS zarn_installer_windows
+    WINDOWS_REGISTRY)
+  target_compile_definitions(installer_files_in_use_test PRIVATE RARDLL)
+  zarn_test_data_dir(installer_files_in_use_test ${test_stage})
+  add_dependencies(installer_files_in_use_test installer_test_package)
 endif()
