@@ -39,35 +39,39 @@ std::wstring command_line_of(const std::wstring& program, const std::vector<std:
 }
 
 #ifdef _WIN32
-bool start_program(const std::wstring& program, const std::vector<std::wstring>& arguments) {
+namespace {
+
+// The started process's handle (its thread's closed), or null.
+HANDLE create_process(const std::wstring& program, const std::vector<std::wstring>& arguments, WORD show,
+                      DWORD flags) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_SHOWNORMAL;
+  startup.wShowWindow = show;
   PROCESS_INFORMATION process{};
   std::wstring line = command_line_of(program, arguments);
-  if (!CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-    return false;
+  if (!CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup, &process))
+    return nullptr;
   CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  return process.hProcess;
+}
+
+}  // namespace
+
+bool start_program(const std::wstring& program, const std::vector<std::wstring>& arguments) {
+  HANDLE process = create_process(program, arguments, SW_SHOWNORMAL, 0);
+  if (process == nullptr) return false;
+  CloseHandle(process);
   return true;
 }
 
 int run_and_wait(const std::wstring& program, const std::vector<std::wstring>& arguments) {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_SHOWMINNOACTIVE;
-  PROCESS_INFORMATION process{};
-  std::wstring line = command_line_of(program, arguments);
-  if (!CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
-                      &startup, &process))
-    return -1;
-  CloseHandle(process.hThread);
-  WaitForSingleObject(process.hProcess, INFINITE);
+  HANDLE process = create_process(program, arguments, SW_SHOWMINNOACTIVE, CREATE_NEW_CONSOLE);
+  if (process == nullptr) return -1;
+  WaitForSingleObject(process, INFINITE);
   DWORD code = 0;
-  const bool known = GetExitCodeProcess(process.hProcess, &code) != 0;
-  CloseHandle(process.hProcess);
+  const bool known = GetExitCodeProcess(process, &code) != 0;
+  CloseHandle(process);
   return known ? static_cast<int>(code) : -1;
 }
 
