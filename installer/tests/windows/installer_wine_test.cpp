@@ -109,4 +109,15 @@ TEST_F(InstallerOnWindows, SilentFreshInstallThenUpdateInPlace) {
   EXPECT_TRUE(user_marker_present());
 }
 
+// A registration that fails ends the installation with a non-zero exit
+// code, before any registry file is imported.
+TEST_F(InstallerOnWindows, FailedRegistrationIsAFailedInstallation) {
+  SetEnvironmentVariableW(L"ZARN_TEST_SERVER_FAILS", L"1");
+  const std::uint32_t code = install();
+  SetEnvironmentVariableW(L"ZARN_TEST_SERVER_FAILS", nullptr);
+  EXPECT_EQ(code, 1u);
+  EXPECT_EQ(installed_library(), "");
+  EXPECT_TRUE(fs::exists(fs::path(folder) / "registry.key"));  // the filled templates stay
+}
+
 }  // namespace

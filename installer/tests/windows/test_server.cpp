@@ -16,7 +16,10 @@ HMODULE self() {
 
 }  // namespace
 
+// With ZARN_TEST_SERVER_FAILS set, the registration fails (regsvr32 then
+// exits 5).
 extern "C" __declspec(dllexport) HRESULT __stdcall DllRegisterServer() {
+  if (GetEnvironmentVariableW(L"ZARN_TEST_SERVER_FAILS", nullptr, 0) != 0) return E_FAIL;
   wchar_t path[MAX_PATH];
   const DWORD length = GetModuleFileNameW(self(), path, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return E_FAIL;
