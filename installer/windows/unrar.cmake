@@ -50,7 +50,7 @@ if(ZARN_TEST_PROGRAMS)
   add_custom_target(installer_test_package DEPENDS ${CMAKE_BINARY_DIR}/bin/Ostrel_test.exe)
   zarn_add_gtest(installer_wine_test
     SOURCES tests/windows/installer_wine_test.cpp
-    LIBS zarn_common zarn_testing_windows_run
+    LIBS zarn_common zarn_testing_windows_run shell32
     WINDOWS_REGISTRY)
   zarn_test_data_dir(installer_wine_test ${test_stage})
   add_dependencies(installer_wine_test installer_test_package)

@@ -4,6 +4,7 @@
 // imported (read back by the suite's parameter module) and the user's
 // settings it deletes or keeps.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,9 @@ class InstallerOnWindows : public ::testing::Test {
   void SetUp() override {
     std::error_code ignored;
     fs::remove_all(fs::path(folder).parent_path(), ignored);
+    wchar_t programs[MAX_PATH];
+    if (SHGetFolderPathW(nullptr, CSIDL_PROGRAMS, nullptr, 0, programs) == S_OK)
+      fs::remove_all(fs::path(programs) / L"Quillmark 5.7.5", ignored);
     RegDeleteTreeW(HKEY_CURRENT_USER, servers_key);
     RegDeleteKeyExW(HKEY_LOCAL_MACHINE, machine_key, KEY_WOW64_32KEY, 0);
     RegDeleteKeyExW(HKEY_CURRENT_USER, user_key, KEY_WOW64_32KEY, 0);
@@ -101,6 +105,14 @@ TEST_F(InstallerOnWindows, SilentFreshInstallThenUpdateInPlace) {
   }
   EXPECT_EQ(installed_library(), "C:\\zarn_installer_test\\Quillmark\\zarn_adm.dll");
   EXPECT_FALSE(user_marker_present());  // a fresh installation deletes the user's settings
+
+  // The Start-menu group, made by Wine's Program Manager server.
+  wchar_t programs[MAX_PATH];
+  ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_PROGRAMS, nullptr, 0, programs), S_OK);
+  const fs::path group = fs::path(programs) / L"Quillmark 5.7.5";
+  EXPECT_TRUE(fs::is_directory(group));
+  EXPECT_TRUE(fs::exists(group / L"Ferrow.lnk"));
+  EXPECT_TRUE(fs::exists(group / L"Tollend.lnk"));
 
   // Again, silently: the previous installation is updated in place and the
   // user's settings stay.

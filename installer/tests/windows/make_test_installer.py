@@ -16,7 +16,7 @@ def main(ostrel, server, templates, stage, out):
     os.makedirs(os.path.join(stage, "cert", "ключи"))
     for name in os.listdir(templates):
         shutil.copyfile(os.path.join(templates, name), os.path.join(stage, name))
-    for name in ("Lumeron.dll", "Caskel.dll", "Lumeron64.dll", "Caskel64.dll"):
+    for name in ("Lumeron.dll", "Caskel.dll", "Lumeron64.dll", "Caskel64.dll", "Ferrow.exe", "Tollend.exe"):
         shutil.copyfile(server, os.path.join(stage, name))
     with open(os.path.join(stage, "cert", "ключи", "открытый.key"), "wb") as f:
         f.write("запись".encode("utf-8") * 100)
