@@ -64,3 +64,16 @@ if(ZARN_TEST_PROGRAMS)
   zarn_test_data_dir(installer_files_in_use_test ${test_stage})
   add_dependencies(installer_files_in_use_test installer_test_package)
 endif()
+if(ZARN_TEST_PROGRAMS)
+  # Entries whose names climb out of the folder, start at the root or name
+  # a drive.
+  set(hostile_file ${CMAKE_CURRENT_SOURCE_DIR}/payload/dontload.reg)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/bin/hostile_names.rar
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/hostile_names_root
+    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/rar5_store.py ${CMAKE_BINARY_DIR}/bin/hostile_names.rar
+            ${CMAKE_BINARY_DIR}/hostile_names_root ../../climbed.txt=${hostile_file} /rooted.txt=${hostile_file}
+            C:/drive.txt=${hostile_file}
+    DEPENDS ${CMAKE_SOURCE_DIR}/scripts/rar5_store.py ${hostile_file})
+  add_custom_target(installer_hostile_names DEPENDS ${CMAKE_BINARY_DIR}/bin/hostile_names.rar)
+  add_dependencies(installer_files_in_use_test installer_hostile_names)
+endif()

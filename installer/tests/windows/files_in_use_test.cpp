@@ -111,4 +111,23 @@ TEST_F(FilesInUse, CreationFailingAfterTheMovePutsTheOldFileBack) {
   FreeLibrary(loaded);
 }
 
+// UnRAR keeps every entry inside the folder: a climbing name loses its
+// "..", a rooted one its root, and a drive's colon becomes '_'.
+TEST(ExtractionNames, EntriesStayInsideTheFolder) {
+  const fs::path outside = L"C:\\zarn_installer_names";
+  const fs::path inside = outside / L"a" / L"b";
+  std::error_code ignored;
+  fs::remove_all(outside, ignored);
+  fs::remove(L"C:\\rooted.txt", ignored);
+  fs::create_directories(inside);
+  ASSERT_EQ(installer::extract_payload(L"hostile_names.rar", inside.wstring()), 0);
+  EXPECT_TRUE(fs::exists(inside / L"climbed.txt"));
+  EXPECT_TRUE(fs::exists(inside / L"rooted.txt"));
+  EXPECT_TRUE(fs::exists(inside / L"C_" / L"drive.txt"));
+  EXPECT_FALSE(fs::exists(outside / L"climbed.txt"));
+  EXPECT_FALSE(fs::exists(outside / L"a" / L"climbed.txt"));
+  EXPECT_FALSE(fs::exists(L"C:\\rooted.txt"));
+  EXPECT_FALSE(fs::exists(L"C:\\drive.txt"));
+}
+
 }  // namespace
