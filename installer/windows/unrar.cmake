@@ -58,7 +58,7 @@ endif()
 if(ZARN_TEST_PROGRAMS)
   zarn_add_gtest(installer_files_in_use_test
     SOURCES tests/windows/files_in_use_test.cpp
-    LIBS zarn_installer_windows
+    LIBS zarn_installer_windows zarn_testing_windows_run
     WINDOWS_REGISTRY)
   target_compile_definitions(installer_files_in_use_test PRIVATE RARDLL)
   zarn_test_data_dir(installer_files_in_use_test ${test_stage})

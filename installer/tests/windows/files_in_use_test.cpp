@@ -14,6 +14,8 @@
 #include "installer/windows/payload_extract.h"
 #include "installer/windows/replacing_file.h"
 #include "platform/file_faults.h"
+#include "platform/launcher.h"
+#include "testing/windows_run.h"
 #include "rar.hpp"
 
 bool CreateReplacingLocked(File* F, const wchar* Name, uint Mode);
@@ -79,6 +81,12 @@ TEST_F(FilesInUse, LoadedLibraryIsMovedAsideAndReplaced) {
   EXPECT_EQ(bytes_of(library), bytes_of(stage_ / "Lumeron64.dll"));
   EXPECT_NE(pending_renames().find(after.back().filename().wstring()), std::wstring::npos);
   FreeLibrary(loaded);
+
+  // Wine's restart carries out the scheduled deletion.
+  const auto restart = testing_support::run_windows_program(platform::system_program(L"wineboot.exe"), {L"-r"});
+  EXPECT_EQ(restart.code, 0u);
+  EXPECT_FALSE(fs::exists(after.back()));
+  EXPECT_EQ(bytes_of(library), bytes_of(stage_ / "Lumeron64.dll"));
 }
 
 TEST_F(FilesInUse, FileOpenWithoutSharingStopsTheExtractionIntact) {
