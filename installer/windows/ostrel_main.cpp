@@ -6,29 +6,11 @@
 
 #include "installer/install_folder.h"
 #include "installer/setup_behaviour.h"
+#include "installer/windows/setup_dialog.h"
 #include "installer/windows/windows_setup_system.h"
 #include "platform/file_system.h"
-#include "winui/behaviour_dialog.h"
 
 namespace {
-
-// The dialog shows the caption the behaviour gives for the system's
-// bitness.
-class SetupDialog : public winui::BehaviourDialog {
- public:
-  explicit SetupDialog(installer::SetupBehaviour& behaviour)
-      : BehaviourDialog(102, behaviour), behaviour_(behaviour) {}
-
- protected:
-  bool on_init() override {
-    const bool result = BehaviourDialog::on_init();
-    SetWindowTextW(handle(), behaviour_.caption().c_str());
-    return result;
-  }
-
- private:
-  installer::SetupBehaviour& behaviour_;
-};
 
 // The command line without the program's own name.
 std::wstring arguments_of(const wchar_t* line) {
@@ -62,7 +44,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   installer::SetupBehaviour behaviour(system,
                                       installer::default_install_folder(platform::environment("ProgramFiles")),
                                       arguments_of(GetCommandLineW()));
-  SetupDialog dialog(behaviour);
+  installer::SetupDialog dialog(behaviour);
   if (dialog.run_modal() < 0) return 1;
   return behaviour.exit_code();
 }

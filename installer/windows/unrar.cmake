@@ -56,6 +56,13 @@ if(ZARN_TEST_PROGRAMS)
   add_dependencies(installer_wine_test installer_test_package)
 endif()
 if(ZARN_TEST_PROGRAMS)
+  # Dialog 102 from the program's resources over a stand-in system.
+  zarn_add_gtest(installer_dialog_wine_test
+    SOURCES tests/windows/setup_dialog_wine_test.cpp windows/ostrel.rc
+    LIBS zarn_installer zarn_winui zarn_winui_test_driver
+    LABELS wine_gui)
+endif()
+if(ZARN_TEST_PROGRAMS)
   zarn_add_gtest(installer_files_in_use_test
     SOURCES tests/windows/files_in_use_test.cpp
     LIBS zarn_installer_windows zarn_testing_windows_run
