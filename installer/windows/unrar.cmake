@@ -34,20 +34,30 @@ add_custom_command(TARGET Ostrel POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:Ostrel> -DLIMIT=2097152
           -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/size_check.cmake)
 
-# The Wine test's installer: Ostrel.exe with a test archive appended.
+# The Wine tests' installers: Ostrel.exe with a test archive appended, the
+# four servers the test server (Ostrel_test.exe) or a library without
+# registration (Ostrel_test_plain.exe).
 if(ZARN_TEST_PROGRAMS)
   add_library(installer_test_server MODULE tests/windows/test_server.cpp)
-  set_target_properties(installer_test_server PROPERTIES PREFIX "")
+  add_library(installer_test_plain_library MODULE tests/windows/plain_library.cpp)
+  set_target_properties(installer_test_server installer_test_plain_library PROPERTIES PREFIX "")
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   set(test_stage ${CMAKE_BINARY_DIR}/installer_test_stage)
   file(GLOB payload_templates ${CMAKE_CURRENT_SOURCE_DIR}/payload/*)
-  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/bin/Ostrel_test.exe
-    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/make_test_installer.py
-            $<TARGET_FILE:Ostrel> $<TARGET_FILE:installer_test_server> ${CMAKE_CURRENT_SOURCE_DIR}/payload
-            ${test_stage} ${CMAKE_BINARY_DIR}/bin/Ostrel_test.exe
-    DEPENDS Ostrel installer_test_server ${payload_templates} ${CMAKE_SOURCE_DIR}/scripts/rar5_store.py
-            ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/make_test_installer.py)
-  add_custom_target(installer_test_package DEPENDS ${CMAKE_BINARY_DIR}/bin/Ostrel_test.exe)
+  foreach(package IN ITEMS "Ostrel_test;installer_test_server;${test_stage}"
+                           "Ostrel_test_plain;installer_test_plain_library;${test_stage}_plain")
+    list(GET package 0 out)
+    list(GET package 1 server)
+    list(GET package 2 stage)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/bin/${out}.exe
+      COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/make_test_installer.py
+              $<TARGET_FILE:Ostrel> $<TARGET_FILE:${server}> ${CMAKE_CURRENT_SOURCE_DIR}/payload
+              ${stage} ${CMAKE_BINARY_DIR}/bin/${out}.exe
+      DEPENDS Ostrel ${server} ${payload_templates} ${CMAKE_SOURCE_DIR}/scripts/rar5_store.py
+              ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/make_test_installer.py)
+  endforeach()
+  add_custom_target(installer_test_package
+    DEPENDS ${CMAKE_BINARY_DIR}/bin/Ostrel_test.exe ${CMAKE_BINARY_DIR}/bin/Ostrel_test_plain.exe)
   zarn_add_gtest(installer_wine_test
     SOURCES tests/windows/installer_wine_test.cpp
     LIBS zarn_common zarn_testing_windows_run shell32

@@ -64,10 +64,17 @@ std::string installed_library() {
   return text;
 }
 
-std::uint32_t install() {
-  return testing_support::run_windows_program(L"Ostrel_test.exe", {L"/silent", std::wstring(L"/d=") + folder}, 180000)
-      .code;
+std::wstring regsvr32_path() {
+  wchar_t system[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+  return std::wstring(system, length) + L"\\regsvr32.exe";
 }
+
+std::uint32_t install_with(const wchar_t* installer) {
+  return testing_support::run_windows_program(installer, {L"/silent", std::wstring(L"/d=") + folder}, 180000).code;
+}
+
+std::uint32_t install() { return install_with(L"Ostrel_test.exe"); }
 
 class InstallerOnWindows : public ::testing::Test {
  protected:
@@ -121,15 +128,35 @@ TEST_F(InstallerOnWindows, SilentFreshInstallThenUpdateInPlace) {
   EXPECT_TRUE(user_marker_present());
 }
 
-// A registration that fails ends the installation with a non-zero exit
-// code, before any registry file is imported.
+// Every way regsvr32 fails (its exit code measured on the extracted file)
+// ends the installation with a non-zero exit code, before any registry
+// file is imported.
+struct FailedRegistration {
+  const char* what;
+  const wchar_t* installer;
+  const wchar_t* variable;  // set while the installer runs, or null
+  std::uint32_t regsvr32_exit;
+};
+
 TEST_F(InstallerOnWindows, FailedRegistrationIsAFailedInstallation) {
-  SetEnvironmentVariableW(L"ZARN_TEST_SERVER_FAILS", L"1");
-  const std::uint32_t code = install();
-  SetEnvironmentVariableW(L"ZARN_TEST_SERVER_FAILS", nullptr);
-  EXPECT_EQ(code, 1u);
-  EXPECT_EQ(installed_library(), "");
-  EXPECT_TRUE(fs::exists(fs::path(folder) / "registry.key"));  // the filled templates stay
+  const FailedRegistration cases[] = {
+      {"the library cannot be loaded", L"Ostrel_test.exe", L"ZARN_TEST_SERVER_UNLOADABLE", 3},
+      {"no DllRegisterServer", L"Ostrel_test_plain.exe", nullptr, 4},
+      {"DllRegisterServer fails", L"Ostrel_test.exe", L"ZARN_TEST_SERVER_FAILS", 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    if (c.variable) SetEnvironmentVariableW(c.variable, L"1");
+    const std::uint32_t code = install_with(c.installer);
+    const std::wstring server = std::wstring(folder) + L"\\Lumeron.dll";
+    const std::uint32_t regsvr32 = testing_support::run_windows_program(regsvr32_path(), {L"/s", server}).code;
+    if (c.variable) SetEnvironmentVariableW(c.variable, nullptr);
+    EXPECT_EQ(regsvr32, c.regsvr32_exit);
+    EXPECT_EQ(code, 1u);
+    EXPECT_EQ(installed_library(), "");
+    EXPECT_TRUE(fs::exists(fs::path(folder) / "registry.key"));  // the filled templates stay
+  }
 }
 
 }  // namespace

@@ -16,6 +16,12 @@ HMODULE self() {
 
 }  // namespace
 
+// With ZARN_TEST_SERVER_UNLOADABLE set, loading fails (regsvr32 then
+// exits 3).
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  return reason != DLL_PROCESS_ATTACH || GetEnvironmentVariableW(L"ZARN_TEST_SERVER_UNLOADABLE", nullptr, 0) == 0;
+}
+
 // With ZARN_TEST_SERVER_FAILS set, the registration fails (regsvr32 then
 // exits 5).
 extern "C" __declspec(dllexport) HRESULT __stdcall DllRegisterServer() {
