@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "common/registry_params.h"
 #include "platform/codepage.h"
@@ -157,6 +158,39 @@ TEST_F(InstallerOnWindows, FailedRegistrationIsAFailedInstallation) {
     EXPECT_EQ(installed_library(), "");
     EXPECT_TRUE(fs::exists(fs::path(folder) / "registry.key"));  // the filled templates stay
   }
+}
+
+// The same failure in a user's run: Install pressed in the dialog, the
+// rights message shown, the program's exit code 1.
+HWND wait_for_window(const wchar_t* caption) {
+  for (int i = 0; i < 600; ++i) {
+    if (HWND window = FindWindowW(nullptr, caption)) return window;
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+TEST_F(InstallerOnWindows, FailedRegistrationShowsTheRightsMessage) {
+  std::uint32_t code = 0;
+  std::thread run([&] {
+    code = testing_support::run_windows_program(L"Ostrel_test_plain.exe", {std::wstring(L"/d=") + folder}, 180000)
+               .code;
+  });
+  HWND dialog = wait_for_window(L"Установка Quillmark 5.7.5 (64-бит)");
+  if (dialog) PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  HWND box = wait_for_window(L"Ошибка установки Quillmark 5.7.5");
+  wchar_t text[512] = {};
+  if (box) {
+    GetDlgItemTextW(box, 0xFFFF, text, 512);  // the message box's text
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  }
+  run.join();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(platform::from_wide(text, platform::CodePage::utf8),
+            "Внимание! Quillmark 5.7.5 не установлен!\n\nДля установки требуются права администратора");
+  EXPECT_EQ(code, 1u);
+  EXPECT_EQ(installed_library(), "");
 }
 
 }  // namespace
