@@ -32,6 +32,7 @@ SlotList core_slots(CoreTable& t) {
       {"cr_ssl_encrypt_data", &t.cr_ssl_encrypt_data},
       {"cr_ssl_encrypt_key", &t.cr_ssl_encrypt_key},
       {"cr_ssl_decrypt_data", &t.cr_ssl_decrypt_data},
+      {"cr_hash_calc_v4", &t.cr_hash_calc_v4},
   };
   return slots;
 }

@@ -41,6 +41,9 @@ struct CoreTable {
   cr_ssl_encrypt_data_function cr_ssl_encrypt_data = nullptr;
   cr_ssl_encrypt_key_function cr_ssl_encrypt_key = nullptr;
   cr_ssl_decrypt_data_function cr_ssl_decrypt_data = nullptr;
+  // The second hashing form some cores offer, with cr_hash_calc's
+  // arguments; none of the suite's builds has it.
+  decltype(&::cr_hash_calc) cr_hash_calc_v4 = nullptr;
 
   // Whether the build has the current forms (cr_load_elgkey_mk).
   bool current_forms() const { return cr_load_elgkey_mk != nullptr; }

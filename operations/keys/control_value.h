@@ -23,4 +23,17 @@ std::uint16_t crc16_control(const unsigned char* data, std::size_t length);
 int computed_control_value(const binding::CoreTable& core, const std::string& path,
                            unsigned char value[control_value_size]);
 
+// Both values a core can give from one reading of the file: `first`
+// through cr_hash_calc and, when the core has cr_hash_calc_v4, `second`
+// through it (`has_second` tells). Results as computed_control_value.
+struct ControlValues {
+  unsigned char first[control_value_size] = {};
+  unsigned char second[control_value_size] = {};
+  bool has_second = false;
+
+  // Whether `stored` equals a value that was computed.
+  bool matches(const unsigned char stored[control_value_size]) const;
+};
+int computed_control_values(const binding::CoreTable& core, const std::string& path, ControlValues& values);
+
 }  // namespace operations

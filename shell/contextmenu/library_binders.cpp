@@ -4,6 +4,7 @@
 
 #include "common/dialog_paths.h"
 #include "core/binding/core_binding.h"
+#include "operations/binding/core_probe.h"
 #include "platform/codepage.h"
 #include "shell/contextmenu/commands.h"
 
@@ -60,7 +61,7 @@ int bind_core_module(platform::WindowHandle owner, CommandState& state, const st
     FreeCore(state);
     return 1;
   }
-  ProbeCore(state.core, state.library_folder);
+  operations::probe_core(state.core, state.library_folder);
   return 0;
 }
 
@@ -108,14 +109,6 @@ const std::vector<binding::RequiredRow>& asn1_rows() {
                "CreateLibraryTime", "FreeLibraryTime", "GetLibraryTime", "GetCertificateCN"},
               "asn1", asn1_function_missing);
   return rows;
-}
-
-void ProbeCore(const binding::CoreTable& core, const std::string& library_folder) {
-  int flags = 0;
-  cr_handle context = 0;
-  core.init_zarn4(library_folder.c_str(), 0, nullptr, nullptr, "", nullptr, nullptr, &flags, &context, nullptr, 0,
-                  nullptr);
-  if (context != 0 && core.cr_uninit != nullptr) core.cr_uninit(context);
 }
 
 void FreeCore(CommandState& state) {

@@ -30,11 +30,6 @@ int BindCoreForEncryption(platform::WindowHandle owner, CommandState& state, int
 // The ASN.1 library, then the CMS library, beside `state.sign.dll_path`.
 int BindCmsLibraries(platform::WindowHandle owner, CommandState& state);
 
-// cr_init_zarn4 on the library folder with empty key arguments, in the
-// form the core has, and cr_uninit of what it opened: the core learns its
-// own folder. The answer is not examined.
-void ProbeCore(const binding::CoreTable& core, const std::string& library_folder);
-
 // Frees the core and forgets its table (after the handles are closed).
 void FreeCore(CommandState& state);
 

@@ -157,9 +157,10 @@ TEST(CoreBinding, TheLinkedTableHasEveryFunctionOfTheInterface) {
   CoreTable linked = binding::linked_core();
   const binding::SlotList slots = binding::core_slots(linked);
   for (const binding::Slot& slot : slots) {
-    const bool older_or_ssl = slot.address == &linked.cr_init3 || slot.address == &linked.cr_init_zarn4_7 ||
-                              std::strncmp(slot.name, "cr_ssl_", 7) == 0;
-    EXPECT_EQ(binding::slot_bound(slot), !older_or_ssl) << slot.name;
+    // The older forms, and the functions of other cores' builds.
+    const bool not_ours = slot.address == &linked.cr_init3 || slot.address == &linked.cr_init_zarn4_7 ||
+                          std::strncmp(slot.name, "cr_ssl_", 7) == 0 || slot.address == &linked.cr_hash_calc_v4;
+    EXPECT_EQ(binding::slot_bound(slot), !not_ours) << slot.name;
   }
   // The by-name binding of the same library finds the same set.
   CoreTable by_name;
