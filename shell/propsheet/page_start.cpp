@@ -1,0 +1,23 @@
+#include "shell/propsheet/page_start.h"
+
+#include "shell/propsheet/crypto_libraries.h"
+#include "shell/propsheet/signed_file.h"
+
+namespace propsheet {
+
+bool PreparePage(platform::WindowHandle owner, CheckSettings& settings) {
+  std::string message;
+  if (ReadCheckSettings(settings, message) != 0) {
+    platform::message_box({owner, message, error_caption, platform::MessageIcon::error, platform::MessageButtons::ok});
+    return false;
+  }
+  return LoadCryptoLibraries(owner, settings, libraries()) == 0;
+}
+
+bool FileSigned(const CheckSettings& settings, const std::string& path) {
+  std::string signature_file;
+  SignatureFileName(settings, path, false, signature_file);
+  return IsFileSigned(libraries(), settings, signature_file) != 0;
+}
+
+}  // namespace propsheet
