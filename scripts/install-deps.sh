@@ -31,3 +31,16 @@ fi
 # UnRAR's sources for the installer (Debian's non-free source package,
 # fetched without touching the machine's apt sources).
 bash "$(dirname "$0")/fetch-unrar-source.sh"
+
+# The Russian locale, under which Wine's ANSI code page is 1251 (the
+# property-sheet extension's entries take Cyrillic paths through it).
+if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then
+  dpkg-query -W -f='${Status}' locales 2>/dev/null | grep -q "install ok installed" || missing_locales=1
+  sudo_cmd=""
+  [ "$(id -u)" = 0 ] || sudo_cmd=sudo
+  if [ -n "${missing_locales:-}" ]; then
+    $sudo_cmd apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends locales >/dev/null
+  fi
+  $sudo_cmd localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
+fi

@@ -42,6 +42,7 @@ check_win32_exports() {
   python3 scripts/check_dll_exports.py build/win32/bin/Derkel.dll asn1/exports.txt 32 || rc=1
   python3 scripts/check_dll_exports.py build/win32/bin/Sigmora.dll cms/exports.txt 32 || rc=1
   python3 scripts/check_dll_exports.py build/win32/bin/Caskel.dll shell/contextmenu/win/exports.txt 32 || rc=1
+  python3 scripts/check_dll_exports.py build/win32/bin/Lumeron.dll shell/propsheet/win/exports.txt 32 || rc=1
   return $rc
 }
 stage "export directories of the 32-bit libraries" check_win32_exports || status=1

@@ -22,6 +22,11 @@ WindowsRun run_windows_program(const std::wstring& program, const std::vector<st
 
 WindowsRun run_windows_program_with_input(const std::wstring& program, const std::vector<std::wstring>& arguments,
                                           const std::string& input_text, unsigned timeout_ms) {
+  return run_windows_command_line(program, command_line_of(program, arguments), input_text, timeout_ms);
+}
+
+WindowsRun run_windows_command_line(const std::wstring& program, const std::wstring& command_line,
+                                    const std::string& input_text, unsigned timeout_ms) {
   WindowsRun run;
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE read_end = nullptr, write_end = nullptr;
@@ -48,7 +53,7 @@ WindowsRun run_windows_program_with_input(const std::wstring& program, const std
   startup.hStdOutput = write_end;
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
-  std::wstring line = command_line_of(program, arguments);
+  std::wstring line = command_line;
   const BOOL started = CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                                       &startup, &process);
   CloseHandle(write_end);

@@ -31,6 +31,11 @@ WindowsRun run_windows_program(const std::wstring& program, const std::vector<st
 // The same, with `input` on its standard input (then closed).
 WindowsRun run_windows_program_with_input(const std::wstring& program, const std::vector<std::wstring>& arguments,
                                           const std::string& input, unsigned timeout_ms = 60000);
+
+// The same with the whole command line as given, quotes and blanks as they
+// stand (the program's own name first, as the program reads it).
+WindowsRun run_windows_command_line(const std::wstring& program, const std::wstring& command_line,
+                                    const std::string& input = std::string(), unsigned timeout_ms = 60000);
 #endif
 
 }  // namespace testing_support

@@ -32,6 +32,24 @@ HRESULT unregister_entries(const std::vector<std::pair<HKEY, std::wstring>>& key
   return S_OK;
 }
 
+bool delete_key_tree(HKEY root, const std::wstring& key) {
+  HKEY opened = nullptr;
+  const LONG found = RegOpenKeyExW(root, key.c_str(), 0, KEY_READ | KEY_WRITE, &opened);
+  if (found == ERROR_FILE_NOT_FOUND) return true;
+  if (found != ERROR_SUCCESS) return false;
+  wchar_t name[256];
+  for (;;) {
+    DWORD length = 256;
+    if (RegEnumKeyExW(opened, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    if (!delete_key_tree(opened, name)) {
+      RegCloseKey(opened);
+      return false;
+    }
+  }
+  RegCloseKey(opened);
+  return RegDeleteKeyW(root, key.c_str()) == ERROR_SUCCESS;
+}
+
 std::wstring clsid_text(REFCLSID clsid) {
   wchar_t text[64] = {};
   StringFromGUID2(clsid, text, 64);

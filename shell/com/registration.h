@@ -31,6 +31,10 @@ HRESULT register_entries(const std::vector<RegistryEntry>& entries);
 HRESULT unregister_entries(const std::vector<std::pair<HKEY, std::wstring>>& keys,
                            const std::vector<RegistryValueName>& values);
 
+// Deletes `key` under `root` with every subkey, each before its parent:
+// true when it is gone (or was never there).
+bool delete_key_tree(HKEY root, const std::wstring& key);
+
 // The class identifier's text ("{...}") as StringFromGUID2 writes it.
 std::wstring clsid_text(REFCLSID clsid);
 
