@@ -14,13 +14,16 @@
 # pictured, "Вычислить КЗ" writing A:\hash.adm through the drive chooser,
 # and the native `quillmark /p` then checking a signature under that
 # control value.
+# Fourth section, the property-sheet extension: Lumeron64.dll registered
+# (its entries read back) and its rundll32 entry CheckSignFile on an
+# unsigned file, the box it shows printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
 bash scripts/install-deps.sh
 cmake --preset win64 >/dev/null
-cmake --build --preset win64 --target zarn_caskel contextmenu_demo contextmenu_tablet_demo zarn_core zarn_rnglib \
+cmake --build --preset win64 --target zarn_caskel contextmenu_demo contextmenu_tablet_demo zarn_lumeron zarn_core zarn_rnglib \
   Tollend settings_demo >/dev/null
 cmake --preset linux >/dev/null
 cmake --build --preset linux --target quillmark zarn_make_demo_keys zarn_rnglib >/dev/null
@@ -174,3 +177,25 @@ code=$?
 set -e
 echo
 echo "[exit code $code]"
+
+echo
+echo "=== the property-sheet extension: registration and CheckSignFile on an unsigned file"
+run $wine regsvr32 /s "$(winpath "$bin/Lumeron64.dll")"
+clsid='{383E87E3-8751-4F2F-BC7D-74A2E2C9CB56}'
+run $wine reg query "HKCR\\CLSID\\$clsid" /s
+run $wine reg query 'HKCR\*\shellex\PropertySheetHandlers\Caskel.Properties'
+# The installer's settings (the machine key, old names, the 32-bit view).
+machine='HKLM\Software\Korvane\Quillmark50'
+for name in operator sys_key sys_key2 sys_key3 sys_key4 sys_key5 publman; do
+  $wine reg add "$machine" /v "$name" /d "$(winpath "$demo/$name.dat")" /f /reg:32 >/dev/null 2>&1
+done
+$wine reg add "$machine" /v dll_path /d "$(winpath "$bin/zarn_viz64.dll")" /f /reg:32 >/dev/null 2>&1
+for name in check_signdat all_sign numof_sign log_use; do
+  $wine reg add "$machine" /v "$name" /t REG_DWORD /d 0 /f /reg:32 >/dev/null 2>&1
+done
+printf 'Неподписанный документ.\n' >"$demo/document.txt"
+export ZARN_MESSAGE_BOX_LOG="$(winpath "$demo/boxes.txt")"
+run $wine rundll32 "$(winpath "$bin/Lumeron64.dll")",CheckSignFile "$(winpath "$demo/document.txt")"
+echo "the box (caption, icon, text):"
+tr '\t' '|' <"$demo/boxes.txt"
+unset ZARN_MESSAGE_BOX_LOG
