@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "asn1/asn1_api.h"
+#include "asn1/certificate_request/certificate_request.h"
 
 namespace cms {
 
@@ -37,16 +38,6 @@ class SignedDataReader {
 };
 
 // A size query of the ASN.1 library run twice into a vector.
-template <typename Query>
-int query_bytes(Query query, std::vector<uint8_t>& out) {
-  uint32_t size = 0;
-  int result = query(nullptr, &size);
-  if (result != 0) return result;
-  out.resize(size);
-  if (size == 0) return 0;
-  result = query(out.data(), &size);
-  out.resize(result == 0 ? size : 0);
-  return result;
-}
+using certificate_request::query_bytes;
 
 }  // namespace cms
