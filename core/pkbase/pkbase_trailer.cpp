@@ -29,6 +29,7 @@ cr_result block_ending_at(cr_pkbase& base, std::int64_t end, int* block_length) 
 
 cr_result pkbase_entries_end(cr_pkbase& base, std::int64_t* end) {
   *end = base.length;
+  if (base.length % base.entry_size() == 0) return CR_OK;
   for (;;) {
     int block_length = 0;
     cr_result result = block_ending_at(base, *end, &block_length);

@@ -16,7 +16,10 @@ namespace core {
 
 // Where the chain of intact signature blocks at the end of the base starts:
 // blocks are peeled off from the end while each is whole and intact. The
-// base's length when it ends in none. 46 when the file cannot be read.
+// base's length when it ends in none, or when it is a whole number of
+// entries: a certificate-of-key record read as a one-entry base ends in its
+// own signature block, which is part of its entry. 46 when the file cannot
+// be read.
 cr_result pkbase_entries_end(cr_pkbase& base, std::int64_t* end);
 
 }  // namespace core

@@ -151,6 +151,16 @@ TEST_F(BaseScan, SignatureBlocksAfterTheEntriesAreNotRead) {
     }
   }
 
+  // A base of whole entries is all entries: a certificate-of-key record (758
+  // bytes and its own signature block) read as a one-entry base.
+  for (Source source : {Source::file, Source::memory}) {
+    Bytes record = entry(3, "ABCD0001", 758 - 288);
+    append(record, signature_block(4, 8));
+    cr_handle one = open(source, record, static_cast<int>(record.size()) - 288);
+    EXPECT_EQ(walk(one), Ids{"ABCD0001"});
+    cr_pkbase_close(one);
+  }
+
   // Blocks whose check words do not fit end the chain: what lies before
   // the intact ones is read as entries again (here a bogus, damaged one).
   Bytes bytes = entry(1, "only", 0);
