@@ -27,7 +27,10 @@ namespace {
 
 HKEY root_key(RegistryRoot root) { return root == RegistryRoot::current_user ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE; }
 
-REGSAM view_flags(RegistryView view) { return view == RegistryView::registry32 ? KEY_WOW64_32KEY : 0; }
+REGSAM view_flags(RegistryView view) {
+  if (view == RegistryView::registry32) return KEY_WOW64_32KEY;
+  return view == RegistryView::registry64 ? KEY_WOW64_64KEY : 0;
+}
 
 bool query_value(HKEY handle, const std::wstring& name, RegistryValue& value) {
   bool ok = false;

@@ -25,9 +25,10 @@ enum RegistryType : std::uint32_t {
   registry_multi_sz = 7,   // REG_MULTI_SZ
 };
 
-// Which view a 64-bit program reads on Windows (the suite's settings live in
-// the 32-bit view); ignored elsewhere.
-enum class RegistryView { native, registry32 };
+// Which view a program reads on Windows: its own, the 32-bit one (the
+// suite's settings live there) or the 64-bit one (a 32-bit program looking
+// for what 64-bit programs registered); ignored elsewhere.
+enum class RegistryView { native, registry32, registry64 };
 
 struct RegistryValue {
   std::uint32_t type = 0;

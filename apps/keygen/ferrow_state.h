@@ -8,6 +8,7 @@
 #include "apps/keygen/ferrow_operations.h"
 #include "apps/keygen/ferrow_settings.h"
 #include "core/binding/core_table.h"
+#include "operations/binding/library_tables.h"
 #include "operations/keys/secret_text.h"
 
 namespace keygen {
@@ -38,6 +39,8 @@ struct OwnerTexts {
 struct FerrowState {
   FerrowSettings settings;
   binding::CoreTable core;
+  // The ASN.1 library beside the core, bound when a request is first made.
+  operations::Asn1Table asn1;
   FerrowOperations operations;
 
   int carrier_mode = 0;  // the carrier the current flow works on

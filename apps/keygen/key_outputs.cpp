@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "apps/keygen/ca_certificate.h"
+#include "apps/keygen/cert_request.h"
 #include "apps/keygen/flow_boxes.h"
-#include "apps/keygen/key_location.h"
-#include "base/whole_file.h"
+#include "apps/keygen/output_file.h"
+#include "apps/keygen/public_key_printout.h"
 #include "common/error_texts.h"
 #include "common/operation_log.h"
 #include "platform/codepage.h"
@@ -30,7 +31,6 @@ const OutputKind output_kinds[] = {
 };
 
 constexpr int result_write_short = 47;
-constexpr int result_not_supported = 8;
 
 bool unfit_in_name(wchar_t c) { return c < 0x20 || std::wcschr(L"\\/:*?\"<>|", c) != nullptr; }
 
@@ -93,7 +93,6 @@ int current_output_kind(const FerrowState& state) {
 
 bool WriteKeyOutputs(FerrowState& state, common::DialogView& view, cr_handle new_key, cr_handle public_key,
                      const unsigned char* carrier_number, const std::wstring& folder) {
-  (void)carrier_number;
   const int kind = current_output_kind(state);
   const OutputKind& k = output_kinds[kind];
   char identifier[100] = {};
@@ -119,50 +118,49 @@ bool WriteKeyOutputs(FerrowState& state, common::DialogView& view, cr_handle new
     return false;
   }
 
+  char field[identifier_field_size] = {};
+  std::strncpy(field, identifier, sizeof field);
   std::vector<unsigned char> bytes;
   int result = 0;
-  if (kind == 0) {
-    char field[identifier_field_size] = {};
-    std::strncpy(field, identifier, sizeof field);
+  if (kind == 2) {
+    if (state.asn1.CreatePKCS10CertReq == nullptr && !BindRequestLibrary(state.settings.dll_path, state.asn1)) {
+      const std::wstring library = RequestLibraryPath(state.settings.dll_path);
+      error_box(view, text_of("Не могу найти библиотеку %s\nПроверьте параметры в реестре",
+                              platform::from_wide(library, platform::CodePage::utf8).c_str()));
+      error_box(view, k.failure_text);
+      return false;
+    }
+    result = BuildCertRequest(state.core, state.context, new_key, record, record_length, field,
+                              ca_owner_part(record_owner(state)), state.asn1, bytes);
+  } else {
     bytes.assign(record, record + record_length);
     bytes.insert(bytes.end(), field, field + sizeof field);
-  } else if (kind == 1) {
-    char field[identifier_field_size] = {};
-    std::strncpy(field, identifier, sizeof field);
-    bytes.assign(record, record + record_length);
-    bytes.insert(bytes.end(), field, field + sizeof field);
+  }
+  if (kind == 1) {
     std::vector<std::uint8_t> rest;
     result = WriteCaCertificate(state.core, state.context, new_key, record, record_length, field,
                                 ca_owner_part(record_owner(state)), rest);
     bytes.insert(bytes.end(), rest.begin(), rest.end());
-  } else {
-    result = result_not_supported;
   }
 
-  for (; result == 0;) {
-    platform::clear_read_only(names.output);
-    const std::size_t cut = names.output.find_last_of(L"\\/");
-    if (cut != std::wstring::npos) create_folders(names.output.substr(0, cut));
-    const int written = write_whole_file(names.output, bytes.data(), bytes.size());
-    if (written == 0) break;
-    if (written != WHOLE_FILE_OPEN) {
-      result = result_write_short;
-      break;
-    }
-    if (!ask_yes_no(view,
-                    text_of("Не могу создать файл %s под именем\n\"%s\"\n\nПовторить попытку?", k.message_text,
-                            shown_path.c_str()),
-                    error_caption)) {
+  if (result == 0) {
+    const OutputWrite written = write_output_file(
+        view, names.output, bytes.data(), bytes.size(),
+        text_of("Не могу создать файл %s под именем\n\"%s\"\n\nПовторить попытку?", k.message_text, shown_path.c_str()));
+    if (written == OutputWrite::given_up) {
       common::log_message("Не могу создать файл %s \"%s\"", k.message_text, shown_path.c_str());
       error_box(view, k.failure_text);
       return false;
     }
+    if (written == OutputWrite::failed) result = result_write_short;
   }
   if (result != 0) {
     error_box(view, not_created_text(k, result));
     error_box(view, k.failure_text);
     return false;
   }
+  PrintPublicKeyForm(state, view, record, platform::from_wide(wide_identifier, platform::CodePage::cp1251),
+                     carrier_number, names.printout);
   return true;
 }
 

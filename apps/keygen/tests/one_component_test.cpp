@@ -8,36 +8,21 @@
 
 #include <cstring>
 #include <ctime>
-#include <deque>
-#include <functional>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "apps/keygen/ca_certificate.h"
 #include "apps/keygen/key_outputs.h"
-#include "apps/keygen/new_password_dialog.h"
-#include "apps/keygen/one_component_keys.h"
-#include "common/resources/shared_dialogs.rh"
-#include "core/binding/core_linked.h"
-#include "core/cr_api.h"
-#include "platform/codepage.h"
-#include "platform/device_sim.h"
-#include "platform/file_system.h"
-#include "testing/carrier_fixture.h"
-#include "testing/fake_dialog_view.h"
-#include "apps/keygen/tests/seeded_generator.h"
+#include "apps/keygen/tests/one_component_fixture.h"
+#include "platform/file_faults.h"
 
 namespace {
 
+using keygen_test::OneComponent;
+using keygen_test::read_bytes;
+using keygen_test::utf8;
 using testing_support::FakeDialogView;
-
-std::string utf8(const std::wstring& text) { return platform::from_wide(text, platform::CodePage::utf8); }
-
-std::string read_bytes(const std::wstring& path) {
-  std::string bytes;
-  platform::sim::read_file(path, bytes);
-  return bytes;
-}
 
 std::function<void()> take_tablet_away;
 int generation_calls = 0;
@@ -49,114 +34,6 @@ cr_result generation_without_tablet(cr_handle context, const char* id, char* pas
   return cr_gen_elgkey_ext(context, id, password, password_size, key_path, reserved, slot, pubkey, rom_id,
                            rom_length);
 }
-
-class OneComponent : public carrier_test::SimTest {
- protected:
-  void SetUp() override {
-    SimTest::SetUp();
-    state_.core = binding::linked_core();
-    state_.operations.init_prnd_key = [this](keygen::FerrowState& s, int subject, int mode, const std::string& path) {
-      prnd_calls_.push_back(std::to_string(subject) + " " + std::to_string(mode) + " " + path);
-      return keygen_test::seed_generator(s.context) == 0 ? 0 : 1;
-    };
-    state_.operations.run_dialog = [this](int dialog, common::DialogBehaviour& behaviour) {
-      FakeDialogView view;
-      view.run(behaviour);
-      if (dialog == FERROW_NEW_PASSWORD) {
-        passwords_.push_back(utf8(view.controls[NEW_PASSWORD_TEXT].text));
-        const int button = password_answers_.empty() ? common::id_ok : password_answers_.front();
-        if (!password_answers_.empty()) password_answers_.pop_front();
-        view.click(button);
-      } else if (dialog == KEYGEN_ATTACH_TM) {
-        attach_prompts_.push_back(view.controls[SHARED_TM_PROMPT].text);
-        if (on_attach) on_attach();
-        for (int i = 0; i < 20 && !view.ended(); ++i) view.advance(100);
-        if (!view.ended()) view.click(common::id_cancel);
-      }
-      return view.result.value_or(common::id_cancel);
-    };
-  }
-  void TearDown() override {
-    state_.close_flow();
-    SimTest::TearDown();
-  }
-
-  keygen::OneComponentRequest request(int mode, bool reserve = false) {
-    keygen::OneComponentRequest r;
-    r.identifier = L"ABCD0001sIvanov";
-    r.carrier_mode = mode;
-    r.reserve_area = reserve;
-    r.public_key_folder = path("pub");
-    r.key_path = path("keys/sign_ABCD0001.key");
-    platform::make_folder(path("keys"));
-    return r;
-  }
-  void tablet() {
-    add_tablet("t", 0x0C);
-    install_reader(1, "t");
-  }
-  void token() {
-    add_carrier_rom("tok", carrier_test::bytes({0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}));
-    set_pcsc_readers("AMICON Token 0|tok\n");
-  }
-  std::vector<std::wstring> box_texts() const {
-    std::vector<std::wstring> texts;
-    for (const auto& box : page_.boxes) texts.push_back(box.text);
-    return texts;
-  }
-  bool shown(const std::wstring& part) const {
-    for (const auto& box : page_.boxes)
-      if (box.text.find(part) != std::wstring::npos) return true;
-    return false;
-  }
-
-  // The key written loads from where it went and signs what its public
-  // key file's record checks.
-  void expect_key_signs(int mode, bool reserve, const std::string& password) {
-    const std::string public_file = read_bytes(path("pub/ABCD0001.key"));
-    ASSERT_EQ(public_file.size(), 288u);
-    EXPECT_EQ(public_file.substr(256, 16), std::string("ABCD0001sIvanov") + '\0');
-    int flags = 0;
-    cr_handle context = 0;
-    ASSERT_EQ(cr_init(mode, "", "", "", nullptr, nullptr, &flags, &context), 0);
-    char id[100] = {};
-    int id_length = sizeof id;
-    cr_handle key = 0;
-    if (mode == 0) {
-      const std::string key_path = utf8(path("keys/sign_ABCD0001.key"));
-      ASSERT_EQ(cr_read_skey(context, password.c_str(), static_cast<int>(password.size()), key_path.c_str(), id,
-                             &id_length, &key),
-                0);
-    } else {
-      unsigned char rom[100];
-      int rom_length = sizeof rom;
-      ASSERT_EQ(cr_load_elgkey_ext(context, nullptr, 0, nullptr, 0, rom, &rom_length, id, &id_length, reserve ? 1 : 0,
-                                   &key),
-                0);
-    }
-    EXPECT_STREQ(id, "ABCD0001sIvanov");
-    const char data[] = "платёжное поручение";
-    unsigned char signature[64];
-    int size = sizeof signature;
-    ASSERT_EQ(cr_sign_buf(context, key, data, sizeof data, signature, &size), 0);
-    cr_handle public_key = 0;
-    ASSERT_EQ(cr_pkey_put(public_file.data(), "ABCD0001sIvanov", &public_key), 0);
-    EXPECT_EQ(cr_check_buf(context, public_key, data, sizeof data, signature, size), 0);
-    signature[5] ^= 1;
-    EXPECT_NE(cr_check_buf(context, public_key, data, sizeof data, signature, size), 0);
-    cr_pkey_close(public_key);
-    cr_elgkey_close(context, key);
-    cr_uninit(context);
-  }
-
-  keygen::FerrowState state_;
-  FakeDialogView page_;
-  std::vector<std::string> prnd_calls_;
-  std::vector<std::string> passwords_;
-  std::deque<int> password_answers_;
-  std::vector<std::wstring> attach_prompts_;
-  std::function<void()> on_attach;
-};
 
 TEST_F(OneComponent, KeysOnEachCarrierAndAreaLoadAndSign) {
   struct Case {
@@ -272,6 +149,75 @@ TEST_F(OneComponent, TheTabletTakenAwayEndsAfterFiveTries) {
                              L"Вы не плотно прижали таблетку к съемнику.\nПовторите генерацию ключей позже!",
                              L"Внимание! Ключи ЭП не созданы!"}));
   EXPECT_EQ(state_.context, 0);
+}
+
+int prnd_writes = 0;
+int prnd_write_failures = 0;
+int prnd_write_code = 0;
+cr_result state_write_failing_first(cr_handle context, const char* state_path) {
+  if (++prnd_writes <= prnd_write_failures) return prnd_write_code;
+  return cr_write_prnd(context, state_path);
+}
+
+// The token's generator state is written before each try of the key: a
+// failing write is tried again, five failures end the generation.
+TEST_F(OneComponent, TheTokenStateWriteIsTriedFiveTimes) {
+  const struct {
+    int failures;
+    int code;
+    const wchar_t* message;  // none: the key is made
+  } cases[] = {{2, 35, nullptr},
+               {5, 35, L"Вы не вставили Fobrix в съемник.\nПовторите генерацию ключей позже!"},
+               {7, 12, L"Ошибка номер 12 ("}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failures);
+    TearDown();
+    SetUp();
+    page_ = FakeDialogView();
+    token();
+    state_.core.cr_write_prnd = state_write_failing_first;
+    prnd_writes = 0;
+    prnd_write_failures = c.failures;
+    prnd_write_code = c.code;
+    keygen::GenerateOneComponentKeys(state_, page_, request(2));
+    if (c.message == nullptr) {
+      EXPECT_EQ(prnd_writes, c.failures + 1);
+      EXPECT_EQ(page_.boxes.back().caption, L"Ключи ЭП созданы успешно!");
+      expect_key_signs(2, false, "");
+      continue;
+    }
+    EXPECT_EQ(prnd_writes, 5);
+    const auto texts = box_texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].rfind(c.message, 0), 0u) << utf8(texts[0]);
+    EXPECT_EQ(texts[1], L"Внимание! Ключи ЭП не созданы!");
+    EXPECT_FALSE(platform::path_exists(path("pub/ABCD0001.key")));
+  }
+}
+
+// A write, sync or rename failing under the public key file: the file
+// there before stays as it was, and nothing half-written is left beside it.
+TEST_F(OneComponent, AFailingOutputWriteLeavesNoPartialFile) {
+  for (const platform::FileStep step : {platform::FileStep::write, platform::FileStep::sync, platform::FileStep::rename}) {
+    SCOPED_TRACE(static_cast<int>(step));
+    TearDown();
+    SetUp();
+    page_ = FakeDialogView();
+    platform::make_folder(path("pub"));
+    platform::sim::write_file(path("pub/ABCD0001.key"), "the key before");
+    page_.box_answers = {common::id_yes};
+    on_password = [step] { platform::file_fault_arm(step, 1); };
+    keygen::GenerateOneComponentKeys(state_, page_, request(0));
+    EXPECT_TRUE(platform::file_fault_fired());
+    platform::file_fault_disarm();
+    EXPECT_EQ(read_bytes(path("pub/ABCD0001.key")), "the key before");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path() / "pub"))
+      names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"ABCD0001.key"});
+    EXPECT_TRUE(shown(L"Не могу создать файл с открытым ключом!\n\nОшибка номер 47"));
+    EXPECT_EQ(box_texts().back(), L"Открытый ключ не записан!");
+  }
 }
 
 TEST_F(OneComponent, NoCarrierGivesTheDriverMessageOrTheWait) {

@@ -1,0 +1,21 @@
+// Filling an RTF template as plain text of its source: markers found and
+// replaced in place, and texts made safe to stand in the source.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace common {
+
+// Replaces the first occurrence of `marker` in `text` by `replacement`;
+// false, and `text` unchanged, when there is none.
+bool RtfReplaceFirst(std::string& text, std::string_view marker, std::string_view replacement);
+
+// A text (single-byte code page) as it stands in RTF source: '\', '{' and
+// '}' escaped with a backslash, bytes from 0x80 and control bytes as \'xx.
+std::string RtfEscape(std::string_view text);
+
+// Every byte as \'xx (two lower-case hex digits).
+std::string RtfHexBytes(std::string_view bytes);
+
+}  // namespace common
