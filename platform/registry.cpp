@@ -58,6 +58,17 @@ bool query_value(HKEY handle, const std::wstring& name, RegistryValue& value) {
   return ok;
 }
 
+// RegSetValueExW with the value's bytes followed by a zero character that
+// is not counted: Wine's takes the character after a string stored without
+// its zero into the value (whatever the memory there holds), and so takes a
+// zero.
+LONG set_value(HKEY handle, const std::wstring& name, const RegistryValue& value) {
+  std::vector<std::uint8_t> padded(value.data);
+  padded.resize(value.data.size() + 2, 0);
+  return RegSetValueExW(handle, name.c_str(), 0, value.type, value.data.empty() ? nullptr : padded.data(),
+                        static_cast<DWORD>(value.data.size()));
+}
+
 }  // namespace
 
 bool registry_read(RegistryRoot root, const std::wstring& key, const std::wstring& name, RegistryValue& value,
@@ -77,8 +88,7 @@ bool registry_write(RegistryRoot root, const std::wstring& key, const std::wstri
   if (RegCreateKeyExW(root_key(root), key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                       KEY_SET_VALUE | view_flags(view), nullptr, &handle, nullptr) != ERROR_SUCCESS)
     return false;
-  LONG status = RegSetValueExW(handle, name.c_str(), 0, value.type, value.data.empty() ? nullptr : value.data.data(),
-                               static_cast<DWORD>(value.data.size()));
+  const LONG status = set_value(handle, name, value);
   RegCloseKey(handle);
   return status == ERROR_SUCCESS;
 }
@@ -108,9 +118,7 @@ bool RegistryKey::read(const std::wstring& name, RegistryValue& value) const {
 
 std::uint32_t RegistryKey::write(const std::wstring& name, const RegistryValue& value) {
   if (value.data.size() > 0xFFFFFFFFu) return ERROR_INVALID_PARAMETER;
-  return static_cast<std::uint32_t>(RegSetValueExW(static_cast<HKEY>(handle_), name.c_str(), 0, value.type,
-                                                   value.data.empty() ? nullptr : value.data.data(),
-                                                   static_cast<DWORD>(value.data.size())));
+  return static_cast<std::uint32_t>(set_value(static_cast<HKEY>(handle_), name, value));
 }
 
 #else

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/settings_registry.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -14,12 +16,7 @@ const wchar_t office_key[] = L"SOFTWARE\\Microsoft\\Office";
 }  // namespace
 
 OfficeRegistry::OfficeRegistry(const std::filesystem::path& folder) {
-#ifndef _WIN32
-  environment_.set("ZARN_REGISTRY_USER", (folder / "user.reg").wstring());
-  environment_.set("ZARN_REGISTRY_MACHINE", (folder / "machine.reg").wstring());
-#else
-  (void)folder;
-#endif
+  use_private_hives(environment_, folder);
   clear();
 }
 
@@ -41,9 +38,7 @@ void OfficeRegistry::clear() {
     RegCloseKey(parent);
   }
 #else
-  std::error_code ignored;
-  std::filesystem::remove(std::filesystem::path(std::getenv("ZARN_REGISTRY_USER")), ignored);
-  std::filesystem::remove(std::filesystem::path(std::getenv("ZARN_REGISTRY_MACHINE")), ignored);
+  remove_private_hives();
 #endif
 }
 

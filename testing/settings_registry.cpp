@@ -51,13 +51,26 @@ void put_in_hive(const char* variable, const std::wstring& key, const std::strin
 
 }  // namespace
 
-SettingsRegistry::SettingsRegistry(const std::filesystem::path& folder) {
+void use_private_hives(EnvironmentScope& environment, const std::filesystem::path& folder) {
 #ifndef _WIN32
-  environment_.set("ZARN_REGISTRY_USER", (folder / "user.reg").wstring());
-  environment_.set("ZARN_REGISTRY_MACHINE", (folder / "machine.reg").wstring());
+  environment.set("ZARN_REGISTRY_USER", (folder / "user.reg").wstring());
+  environment.set("ZARN_REGISTRY_MACHINE", (folder / "machine.reg").wstring());
 #else
+  (void)environment;
   (void)folder;
 #endif
+}
+
+void remove_private_hives() {
+#ifndef _WIN32
+  std::error_code ignored;
+  std::filesystem::remove(platform::environment("ZARN_REGISTRY_USER"), ignored);
+  std::filesystem::remove(platform::environment("ZARN_REGISTRY_MACHINE"), ignored);
+#endif
+}
+
+SettingsRegistry::SettingsRegistry(const std::filesystem::path& folder) {
+  use_private_hives(environment_, folder);
   clear();
 }
 
@@ -74,9 +87,7 @@ void SettingsRegistry::clear() {
     RegCloseKey(parent);
   }
 #else
-  std::error_code ignored;
-  std::filesystem::remove(platform::environment("ZARN_REGISTRY_USER"), ignored);
-  std::filesystem::remove(platform::environment("ZARN_REGISTRY_MACHINE"), ignored);
+  remove_private_hives();
 #endif
 }
 

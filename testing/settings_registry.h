@@ -33,6 +33,11 @@ class SettingsRegistry {
   EnvironmentScope environment_;
 };
 
+// Linux: the registry's two hives become private files in `folder` while
+// `environment` lives; remove_private_hives() deletes them. Windows: nothing.
+void use_private_hives(EnvironmentScope& environment, const std::filesystem::path& folder);
+void remove_private_hives();
+
 // Values as Windows stores them.
 platform::RegistryValue text_value(const std::string& utf8);
 platform::RegistryValue number_value(std::uint32_t number);

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "apps/keygen/carrier_dialogs.h"
+#include "apps/keygen/new_password_dialog.h"
 #include "apps/keygen/windows/ferrow_windows.h"
 #include "platform/codepage.h"
 #include "platform/library.h"
@@ -119,6 +120,28 @@ TEST_F(FerrowWindows, ThePasswordDialogHandsOnItsPassword) {
   EXPECT_EQ(prompt, L"Введите пароль для Главного Ключа, прижмите таблетку:");
   EXPECT_EQ(state_->carrier_password.text(), "abc123");
   EXPECT_TRUE(pictured);
+}
+
+TEST_F(FerrowWindows, TheNewPasswordIsShownAndAnotherAsked) {
+  for (const int button : {IDOK, NEW_PASSWORD_ANOTHER}) {
+    keygen::CNewPassw behaviour("k7Qm2x");
+    winui::BehaviourDialog dialog(FERROW_NEW_PASSWORD, behaviour);
+    std::wstring shown;
+    bool pictured = button != IDOK;
+    DialogDriver driver([&] {
+      HWND window = winui_test::wait_for_dialog(L"Запомните пароль");
+      if (!window) return false;
+      shown = control_text(window, NEW_PASSWORD_TEXT);
+      if (!pictured) pictured = winui_test::screenshot(window, "ferrow-new-password");
+      winui_test::post_click(window, button);
+      return true;
+    });
+    EXPECT_EQ(dialog.run_modal(), IDOK);
+    EXPECT_TRUE(driver.finish());
+    EXPECT_EQ(shown, L"k7Qm2x");
+    EXPECT_EQ(behaviour.another(), button == NEW_PASSWORD_ANOTHER);
+    EXPECT_TRUE(pictured);
+  }
 }
 
 TEST_F(FerrowWindows, TheMainKeysCarrierWaitShowsItsPromptUntilCancel) {

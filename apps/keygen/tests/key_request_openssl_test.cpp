@@ -4,7 +4,6 @@
 // centre issues a certificate from it that carries the identifier.
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -108,20 +107,9 @@ TEST_F(KeyRequest, TheCertificateRecordsSignatureVerifiesWithTheEngine) {
     const std::string crt = read_bytes(path("pub/ABCD0001.crt"));
     ASSERT_EQ(crt.size(), 829u + 15u);
 
-    int flags = 0;
-    cr_handle context = 0;
-    ASSERT_EQ(cr_init(0, "", "", "", nullptr, nullptr, &flags, &context), 0);
-    unsigned char signature[64];
-    int signature_size = sizeof signature;
-    char id[40] = {};
-    int id_size = sizeof id;
-    int block_length = 0;
-    ASSERT_EQ(cr_buf_get_sign_struct(context, crt.data(), static_cast<int>(crt.size()), 0, signature, &signature_size,
-                                     id, &id_size, &block_length),
-              0);
-    cr_uninit(context);
-    const std::string engine_form(std::reverse_iterator<unsigned char*>(signature + 64),
-                                  std::reverse_iterator<unsigned char*>(signature));
+    const std::string signature = keygen_test::record_signature(crt).signature;
+    ASSERT_EQ(signature.size(), 64u);
+    const std::string engine_form(signature.rbegin(), signature.rend());
 
     ASSERT_TRUE(keygen::BindRequestLibrary(state_.settings.dll_path, state_.asn1));
     std::uint8_t point[64];

@@ -37,6 +37,29 @@ inline std::string read_bytes(const std::wstring& path) {
   return bytes;
 }
 
+// The signature block at the end of a certificate-of-key record, read by
+// the core: the signature (r, s little-endian) and the block's length; an
+// empty signature when there is none.
+struct RecordSignature {
+  std::string signature;
+  int block_length = 0;
+};
+inline RecordSignature record_signature(const std::string& record) {
+  RecordSignature out;
+  int flags = 0;
+  cr_handle context = 0;
+  if (cr_init(0, "", "", "", nullptr, nullptr, &flags, &context) != 0) return out;
+  unsigned char signature[64];
+  int signature_size = sizeof signature;
+  char id[40] = {};
+  int id_size = sizeof id;
+  if (cr_buf_get_sign_struct(context, record.data(), static_cast<int>(record.size()), 0, signature, &signature_size,
+                             id, &id_size, &out.block_length) == 0)
+    out.signature.assign(reinterpret_cast<const char*>(signature), static_cast<std::size_t>(signature_size));
+  cr_uninit(context);
+  return out;
+}
+
 class OneComponent : public carrier_test::SimTest {
  protected:
   void SetUp() override {

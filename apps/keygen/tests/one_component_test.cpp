@@ -315,21 +315,15 @@ TEST_F(OneComponent, TheCertificateRecordIsSignedByTheNewKey) {
   const auto part = keygen::ca_owner_part(owner);
   EXPECT_EQ(crt.substr(288, 470), std::string(part.begin(), part.end()));
 
+  const keygen_test::RecordSignature signed_by = keygen_test::record_signature(crt);
+  ASSERT_EQ(signed_by.signature.size(), 64u);
+  EXPECT_EQ(signed_by.block_length, 849 - 758);
   int flags = 0;
   cr_handle context = 0;
   ASSERT_EQ(cr_init(0, "", "", "", nullptr, nullptr, &flags, &context), 0);
-  unsigned char signature[64];
-  int signature_size = sizeof signature;
-  char id[40] = {};
-  int id_size = sizeof id;
-  int block_length = 0;
-  ASSERT_EQ(cr_buf_get_sign_struct(context, crt.data(), static_cast<int>(crt.size()), 0, signature, &signature_size,
-                                   id, &id_size, &block_length),
-            0);
-  EXPECT_EQ(block_length, 849 - 758);
   cr_handle public_key = 0;
   ASSERT_EQ(cr_pkey_put(crt.data(), "ABCD0001sIvanovIvanI", &public_key), 0);
-  EXPECT_EQ(cr_check_buf(context, public_key, crt.data(), 758, signature, signature_size), 0);
+  EXPECT_EQ(cr_check_buf(context, public_key, crt.data(), 758, signed_by.signature.data(), 64), 0);
   cr_pkey_close(public_key);
   cr_uninit(context);
 }
