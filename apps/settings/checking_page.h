@@ -2,6 +2,8 @@
 // control value, how many signatures are checked, the checking format.
 #pragma once
 
+#include "apps/settings/resources/tollend.rh"
+
 #include "apps/settings/settings_page.h"
 
 namespace settings {
@@ -18,6 +20,7 @@ class CTollendDlg : public SettingsPage {
   void apply_rules(common::DialogView& view) override;
   bool write(ParameterWrites& writes, common::DialogView& view) override;
   void set_defaults(common::DialogView& view) override;
+  int first_field() const override { return CHECKING_OPERATOR; }
   void default_rules(common::DialogView& view) override;
   void on_control(common::DialogView& view, int control, common::Notice notice) override;
 

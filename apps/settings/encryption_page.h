@@ -2,6 +2,8 @@
 // the names and folders of encrypted and decrypted files.
 #pragma once
 
+#include "apps/settings/resources/tollend.rh"
+
 #include "apps/settings/settings_page.h"
 
 namespace settings {
@@ -17,6 +19,7 @@ class CCryptoDlg : public SettingsPage {
   void apply_rules(common::DialogView& view) override;
   bool write(ParameterWrites& writes, common::DialogView& view) override;
   void set_defaults(common::DialogView& view) override;
+  int first_field() const override { return CRYPT_KEY_FILE; }
   void on_control(common::DialogView& view, int control, common::Notice notice) override;
 
  private:

@@ -3,6 +3,8 @@
 // of the main key to a carrier.
 #pragma once
 
+#include "apps/settings/resources/tollend.rh"
+
 #include "apps/settings/settings_page.h"
 
 namespace settings {
@@ -19,6 +21,7 @@ class COpisDlg : public SettingsPage {
   bool write(ParameterWrites& writes, common::DialogView& view) override;
   void after_write(common::DialogView& view) override;
   void set_defaults(common::DialogView& view) override;
+  int first_field() const override { return GENERAL_LOG_USE; }
   void on_control(common::DialogView& view, int control, common::Notice notice) override;
 
  private:

@@ -2,6 +2,8 @@
 // the administrators' control value computed from a file.
 #pragma once
 
+#include "apps/settings/resources/tollend.rh"
+
 #include "apps/settings/settings_page.h"
 
 namespace settings {
@@ -16,6 +18,7 @@ class CFerrow : public SettingsPage {
   void take_values(common::DialogView& view) override;
   bool write(ParameterWrites& writes, common::DialogView& view) override;
   void set_defaults(common::DialogView& view) override;
+  int first_field() const override { return KEYGEN_USE_WIZARD; }
   void on_control(common::DialogView& view, int control, common::Notice notice) override;
 
  private:

@@ -68,6 +68,7 @@ void SettingsPage::defaults(common::DialogView& view) {
   set_defaults(view);
   show_values(view);
   default_rules(view);
+  view.focus(first_field());
 }
 
 void SettingsPage::library_failed(common::DialogView& view) {

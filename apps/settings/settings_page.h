@@ -74,6 +74,8 @@ class SettingsPage : public common::DialogBehaviour {
   virtual bool write(ParameterWrites& writes, common::DialogView& view) = 0;
   virtual void after_write(common::DialogView&) {}
   virtual void set_defaults(common::DialogView& view) = 0;
+  // The control that takes the focus after the defaults.
+  virtual int first_field() const = 0;
   // The rules that follow the defaults: all of them unless a page says.
   virtual void default_rules(common::DialogView& view) { apply_rules(view); }
   virtual void on_control(common::DialogView&, int, common::Notice) {}

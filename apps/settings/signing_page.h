@@ -2,6 +2,8 @@
 // the signing format and what a PKCS#7 signature carries.
 #pragma once
 
+#include "apps/settings/resources/tollend.rh"
+
 #include "apps/settings/settings_page.h"
 
 namespace settings {
@@ -18,6 +20,7 @@ class CTestSignDlg : public SettingsPage {
   bool before_write(common::DialogView& view) override;
   bool write(ParameterWrites& writes, common::DialogView& view) override;
   void set_defaults(common::DialogView& view) override;
+  int first_field() const override { return SIGNING_KEY_PASSWORD; }
   void default_rules(common::DialogView& view) override;
   void on_control(common::DialogView& view, int control, common::Notice notice) override;
 

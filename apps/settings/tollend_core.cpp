@@ -111,27 +111,6 @@ int BindCoreForSettings(platform::WindowHandle owner, const std::string& dll_pat
   return 0;
 }
 
-int IsEncryptionSupported(std::string* version) {
-  std::string dll_path;
-  if (!read_dll_path(dll_path)) return encryption_unknown;
-  const platform::LibraryHandle module = common::LoadCryptoCore(wide(dll_path));
-  if (module == nullptr) return encryption_unknown;
-  const bool present = platform::library_symbol(module, "cr_load_elgkey_mk") != nullptr;
-  if (version != nullptr) {
-    version->clear();
-    const auto get_version = reinterpret_cast<decltype(&::cr_get_version_info)>(
-        platform::library_symbol(module, "cr_get_version_info"));
-    char text[99] = {};
-    int size = sizeof text;
-    if (get_version != nullptr && get_version(text, &size) == 0) {
-      text[sizeof text - 1] = '\0';
-      *version = text;
-    }
-  }
-  platform::free_library(module);
-  return present ? encryption_present : encryption_absent;
-}
-
 int EnsureCoreContext(platform::WindowHandle owner, TollendState& state, cr_handle& context) {
   if (context != 0) return 0;
   std::string dll_path;

@@ -10,6 +10,7 @@
 #include "apps/settings/tollend_state.h"
 #include "common/dialog_view.h"
 #include "core/binding/library_table.h"
+#include "operations/binding/encryption_support.h"
 #include "operations/binding/library_tables.h"
 #include "platform/message_box.h"
 
@@ -33,11 +34,7 @@ const std::vector<binding::RequiredRow>& settings_required_rows();
 // that lacks a required function is freed).
 int BindCoreForSettings(platform::WindowHandle owner, const std::string& dll_path, TollendState& state);
 
-// encryption_present when the core beside the stored dll_path exports
-// cr_load_elgkey_mk, encryption_absent when it loads without it,
-// encryption_unknown when dll_path cannot be read or nothing loads. With
-// `version`, also the core's version text. The library is freed again.
-int IsEncryptionSupported(std::string* version = nullptr);
+using operations::IsEncryptionSupported;
 
 // Opens `context` in file mode without key files when it holds none: reads
 // dll_path and binds the core first. 0 with a context; 1 after a box.

@@ -10,6 +10,7 @@
 #include "common/dialog_view.h"
 #include "common/drive_choice.h"
 #include "core/binding/core_table.h"
+#include "operations/binding/encryption_support.h"
 #include "platform/library.h"
 
 namespace settings {
@@ -18,7 +19,9 @@ namespace settings {
 inline constexpr char default_folder[] = "C:\\Quillmark\\";
 
 // The results of IsEncryptionSupported.
-enum : int { encryption_absent = 0, encryption_present = 1, encryption_unknown = 2 };
+using operations::encryption_absent;
+using operations::encryption_present;
+using operations::encryption_unknown;
 
 struct TollendState {
   std::string dll_path;      // as read (UTF-8)

@@ -1,12 +1,17 @@
 // The four commands of the context menu and the texts that name them.
 #pragma once
 
+#include "operations/binding/encryption_support.h"
+
 namespace contextmenu {
 
 enum class Command : int { sign = 0, encrypt = 1, decrypt = 2, extract = 3 };
 
 // Whether the crypto core can encrypt, as the last menu or entry found it.
-enum EncryptionSupport : int { encryption_absent = 0, encryption_present = 1, encryption_unknown = 2 };
+using operations::encryption_absent;
+using operations::encryption_present;
+using operations::encryption_unknown;
+using operations::EncryptionSupport;
 
 inline constexpr const char product_name[] = "Quillmark 5.7.5";
 inline constexpr const char error_caption[] = "Ошибка";

@@ -164,6 +164,7 @@ TEST_F(Pages, GeneralDefaultsCancelAndTheRestartWarning) {
   settings::COpisDlg page(state_);
   open(page);
   view_.click(settings::command_defaults);
+  EXPECT_EQ(view_.focused, GENERAL_LOG_USE);
   EXPECT_EQ(view_.controls[GENERAL_GKUZ_FOLDER].items, (std::vector<std::wstring>{L"a:\\"}));
   EXPECT_EQ(view_.text(GENERAL_LOG_FILE), L"C:\\Quillmark\\logfile.txt");
   EXPECT_TRUE(view_.checked(GENERAL_GKUZ_REMOVABLE));
@@ -337,6 +338,7 @@ TEST_F(Pages, EncryptionFlagsAndDefaults) {
   EXPECT_EQ(stored_number("ask_number").value_or(-1), 1);
   EXPECT_EQ(stored_number("cry_ext").value_or(-1), 0);
   view_.click(settings::command_defaults);
+  EXPECT_EQ(view_.focused, CRYPT_KEY_FILE);
   EXPECT_TRUE(view_.checked(CRYPT_EXT_CRY));
   EXPECT_EQ(view_.text(CRYPT_DIR), L"C:\\Quillmark\\CryDir");
   EXPECT_EQ(view_.text(CRYPT_NUMBER), L"1");
@@ -358,6 +360,7 @@ TEST_F(Pages, KeyGenerationTemplatesAndCancel) {
   view_.click(common::id_cancel);
   EXPECT_EQ(closed_, 0);
   view_.click(settings::command_defaults);
+  EXPECT_EQ(view_.focused, KEYGEN_USE_WIZARD);
   EXPECT_EQ(state_.cert_card_template, "C:\\Quillmark\\shab_cert.rtf");
   view_.click(common::id_ok);
   EXPECT_EQ(stored_text("shab_cert").value_or(""), "C:\\Quillmark\\shab_cert.rtf");
