@@ -11,6 +11,7 @@
 #include "common/drive_choice.h"
 #include "core/binding/core_table.h"
 #include "operations/binding/encryption_support.h"
+#include "operations/settings/key_slots.h"
 #include "platform/library.h"
 
 namespace settings {
@@ -31,6 +32,7 @@ struct TollendState {
   platform::LibraryHandle core_module = nullptr;
   int encryption = encryption_unknown;  // IsEncryptionSupported at start-up
   std::string core_version;  // the core's version text, as the general page read it
+  operations::KeySlots key_slots;  // the key-information slots as last read
   std::string key_card_template;
   std::string cert_card_template;
   cr_handle viewer_context = 0;  // the base viewers'

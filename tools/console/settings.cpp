@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/registry_params.h"
+#include "operations/settings/key_slots.h"
 #include "operations/settings/settings_reader.h"
 #include "tools/console/console_io.h"
 #include "tools/console/exit_codes.h"
@@ -12,12 +13,7 @@ namespace console {
 
 namespace {
 
-bool in_slot_range(int k) { return k >= 1 && k <= base_slot_count; }
-
-std::string slot_path(const ToolSettings& settings, const std::string& text) {
-  const int k = slot_number(text);
-  return in_slot_range(k) ? settings.sys_key[static_cast<std::size_t>(k - 1)] : std::string();
-}
+using operations::in_slot_range;
 
 void end_with_separator(std::string& folder) {
   if (!folder.empty() && last_separator(folder) != folder.size() - 1) folder += '\\';
@@ -57,8 +53,8 @@ void derive_settings(ToolSettings& s) {
     s.gk_db3 = folder + "gk.db3";
     s.uz_db3 = folder + "uz.db3";
   }
-  s.stop_list_path = s.use_stop_list != 0 ? slot_path(s, s.stop_list) : std::string();
-  s.stop_list_signers_path = s.use_stop_list != 0 ? slot_path(s, s.sertif_crl) : std::string();
+  s.stop_list_path = s.use_stop_list != 0 ? operations::slot_path(s.sys_key, s.stop_list) : std::string();
+  s.stop_list_signers_path = s.use_stop_list != 0 ? operations::slot_path(s.sys_key, s.sertif_crl) : std::string();
 }
 
 int read_settings(ToolSettings& s, ConsoleIo& io) {
@@ -76,11 +72,7 @@ int read_settings(ToolSettings& s, ConsoleIo& io) {
        r.text("uz_db3", s.uz_db3, true) && r.text("skey", s.skey, true) && r.number("tm_gkuz", s.tm_gkuz, true);
   if (ok) {
     r.past_the_slots();
-    static const char* const slots[base_slot_count] = {"sys_key",   "sys_key2",  "sys_key3",  "sys_key4",
-                                                        "sys_key5",  "sys_key6",  "sys_key7",  "sys_key8",
-                                                        "sys_key9",  "sys_key10", "sys_key11", "sys_key12",
-                                                        "sys_key13", "sys_key14"};
-    for (int i = 0; ok && i < base_slot_count; ++i) ok = r.text(slots[i], s.sys_key[i], i < 5);
+    ok = operations::read_key_slots(r, s.sys_key);
   }
   ok = ok && r.text("path_user_cert", s.path_user_cert, false) && r.number("check_signdat", s.check_signdat, true) &&
        r.number("all_sign", s.all_sign, true) && r.number("numof_sign", s.numof_sign, true);

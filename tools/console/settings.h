@@ -6,10 +6,11 @@
 #include <string>
 
 #include "operations/files/path_parts.h"
+#include "operations/settings/key_slots.h"
 
 namespace console {
 
-constexpr int base_slot_count = 14;
+constexpr int base_slot_count = operations::key_slot_count;
 
 struct ToolSettings {
   std::string dll_path;
@@ -36,7 +37,7 @@ struct ToolSettings {
   std::string uz_db3;
   std::string skey;
   int tm_gkuz = 0;
-  std::array<std::string, base_slot_count> sys_key;  // slots 1..14 at 0..13
+  operations::KeySlots sys_key;  // slots 1..14 at 0..13
   std::string path_user_cert = "c:\\quillmark\\cert\\*.cer";
   int check_signdat = 0;
   int all_sign = 0;
