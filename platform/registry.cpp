@@ -153,12 +153,11 @@ std::wstring root_name(RegistryRoot root) {
 
 enum class HiveState { loaded, missing, unreadable };
 
-// Reads the whole hive file, bounded; a missing file is an empty hive.
-HiveState load_hive(const std::wstring& path, RegistryHive& hive) {
+// Reads the whole hive file, bounded.
+HiveState read_hive_file(const std::wstring& path, std::vector<std::uint8_t>& bytes) {
   if (path.empty()) return HiveState::unreadable;
   std::FILE* file = open_file(path, "rb");
   if (file == nullptr) return path_exists(path) ? HiveState::unreadable : HiveState::missing;
-  std::vector<std::uint8_t> bytes;
   std::uint8_t chunk[65536];
   bool too_large = false;
   for (;;) {
@@ -172,8 +171,46 @@ HiveState load_hive(const std::wstring& path, RegistryHive& hive) {
   }
   bool failed = std::ferror(file) != 0;
   std::fclose(file);
-  if (too_large || failed) return HiveState::unreadable;
+  return too_large || failed ? HiveState::unreadable : HiveState::loaded;
+}
+
+// A missing file is an empty hive.
+HiveState load_hive(const std::wstring& path, RegistryHive& hive) {
+  std::vector<std::uint8_t> bytes;
+  HiveState state = read_hive_file(path, bytes);
+  if (state != HiveState::loaded) return state;
   return hive.parse(bytes.data(), bytes.size()) ? HiveState::loaded : HiveState::unreadable;
+}
+
+// The hive a reader sees. Programs read a few dozen values one by one, and
+// parsing dominates reading the small file: the last parse of each file is
+// kept with the bytes it came from and serves while the file holds exactly
+// those bytes. Comparing contents, not times or inodes, stays right for
+// files rewritten in place within one clock tick.
+const RegistryHive* hive_for_reading(const std::wstring& path) {
+  struct ParsedHive {
+    std::wstring path;
+    std::vector<std::uint8_t> bytes;
+    RegistryHive hive;
+  };
+  static ParsedHive parsed[2];  // the machine's and the user's
+  std::vector<std::uint8_t> bytes;
+  if (read_hive_file(path, bytes) != HiveState::loaded) return nullptr;
+  ParsedHive* slot = &parsed[0];
+  for (ParsedHive& candidate : parsed) {
+    if (candidate.path == path) {
+      if (candidate.bytes == bytes) return &candidate.hive;
+      slot = &candidate;
+      break;
+    }
+    if (candidate.path.empty()) slot = &candidate;
+  }
+  slot->path.clear();
+  slot->hive = RegistryHive();
+  if (!slot->hive.parse(bytes.data(), bytes.size())) return nullptr;
+  slot->path = path;
+  slot->bytes.swap(bytes);
+  return &slot->hive;
 }
 
 // Commits the hive beside the old file and renames it over, so that a
@@ -202,9 +239,9 @@ bool store_hive(const std::wstring& path, const RegistryHive& hive, RegistryRoot
 bool registry_read(RegistryRoot root, const std::wstring& key, const std::wstring& name, RegistryValue& value,
                    RegistryView) {
   LockGuard guard(hive_lock());
-  RegistryHive hive;
-  if (load_hive(hive_path(root), hive) != HiveState::loaded) return false;
-  const RegistryValue* found = hive.find(root_name(root) + key, name);
+  const RegistryHive* hive = hive_for_reading(hive_path(root));
+  if (hive == nullptr) return false;
+  const RegistryValue* found = hive->find(root_name(root) + key, name);
   if (found == nullptr) return false;
   value = *found;
   return true;
@@ -223,8 +260,8 @@ bool registry_write(RegistryRoot root, const std::wstring& key, const std::wstri
 
 std::unique_ptr<RegistryKey> RegistryKey::open(RegistryRoot root, const std::wstring& path, RegistryView view) {
   LockGuard guard(hive_lock());
-  RegistryHive hive;
-  if (load_hive(hive_path(root), hive) != HiveState::loaded || !hive.has_key(root_name(root) + path)) return nullptr;
+  const RegistryHive* hive = hive_for_reading(hive_path(root));
+  if (hive == nullptr || !hive->has_key(root_name(root) + path)) return nullptr;
   return std::unique_ptr<RegistryKey>(new RegistryKey(root, path, view, nullptr));
 }
 

@@ -437,6 +437,26 @@ TEST_F(RegistryFiles, MalformedHiveIsNeitherReadNorReplaced) {
   EXPECT_EQ(entries().size(), 1u);
 }
 
+TEST_F(RegistryFiles, AHiveRewrittenInPlaceIsReadAnew) {
+  // Same size, same file, within one clock tick: only the contents differ.
+  auto hive_text = [](char digit) {
+    return as_bytes(std::string("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\X]\r\n"
+                                "\"v\"=\"") + digit + "\"\r\n");
+  };
+  std::wstring text;
+  for (char digit : {'1', '2', '1', '3'}) {
+    write_whole(user_, hive_text(digit));
+    ASSERT_TRUE(platform::registry_read_string(RegistryRoot::current_user, L"Software\\X", L"v", text));
+    EXPECT_EQ(text, std::wstring(1, static_cast<wchar_t>(digit)));
+  }
+  // A hive that turns malformed is not read from what was parsed before.
+  write_whole(user_, as_bytes("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\X]\r\n"
+                              "\"v\"=dwrod:1\r\n"));
+  EXPECT_FALSE(platform::registry_read_string(RegistryRoot::current_user, L"Software\\X", L"v", text));
+  std::remove(platform::from_wide(user_, platform::CodePage::utf8).c_str());
+  EXPECT_FALSE(platform::registry_read_string(RegistryRoot::current_user, L"Software\\X", L"v", text));
+}
+
 TEST_F(RegistryFiles, FailedReplaceKeepsTheOldHive) {
   ASSERT_TRUE(platform::registry_write(RegistryRoot::current_user, L"Software\\X", L"a", sz(L"1")));
   const Bytes before = read_whole(user_);
