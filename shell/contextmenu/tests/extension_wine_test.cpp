@@ -19,6 +19,7 @@
 #include "platform/codepage.h"
 #include "platform/library.h"
 #include "testing/settings_registry.h"
+#include "testing/shell_data_object.h"
 #include "testing/test_folder.h"
 #include "testing/windows_run.h"
 #include "winui/message_pump.h"
@@ -178,27 +179,8 @@ class Extension : public ::testing::Test {
     CoUninitialize();
   }
 
-  // The shell's own data object for files of the test folder.
   IDataObject* shell_data(const std::vector<std::string>& names) {
-    std::vector<PITEMID_CHILD> children;
-    IShellFolder* parent = nullptr;
-    std::vector<PIDLIST_ABSOLUTE> absolute;
-    for (const std::string& name : names) {
-      PIDLIST_ABSOLUTE pidl = nullptr;
-      EXPECT_EQ(SHParseDisplayName((folder_ / name).wstring().c_str(), nullptr, &pidl, 0, nullptr), S_OK);
-      absolute.push_back(pidl);
-      PCUITEMID_CHILD child = nullptr;
-      if (parent == nullptr) SHBindToParent(pidl, IID_IShellFolder, reinterpret_cast<void**>(&parent), &child);
-      children.push_back(ILFindLastID(pidl));
-    }
-    IDataObject* data = nullptr;
-    EXPECT_EQ(parent->GetUIObjectOf(nullptr, static_cast<UINT>(children.size()),
-                                    const_cast<PCUITEMID_CHILD_ARRAY>(children.data()), IID_IDataObject, nullptr,
-                                    reinterpret_cast<void**>(&data)),
-              S_OK);
-    parent->Release();
-    for (PIDLIST_ABSOLUTE pidl : absolute) CoTaskMemFree(pidl);
-    return data;
+    return testing_support::shell_data_object(folder_, names);
   }
 
   IContextMenu* extension_over(IDataObject* data) {

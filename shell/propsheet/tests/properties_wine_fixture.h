@@ -20,6 +20,7 @@
 #include "platform/codepage.h"
 #include "platform/library.h"
 #include "testing/settings_registry.h"
+#include "testing/shell_data_object.h"
 #include "testing/test_folder.h"
 #include "testing/windows_run.h"
 
@@ -123,25 +124,7 @@ class Properties : public ::testing::Test {
   }
 
   IDataObject* shell_data(const std::vector<std::string>& names) {
-    std::vector<PCUITEMID_CHILD> children;
-    std::vector<PIDLIST_ABSOLUTE> absolute;
-    IShellFolder* parent = nullptr;
-    for (const std::string& name : names) {
-      PIDLIST_ABSOLUTE pidl = nullptr;
-      EXPECT_EQ(SHParseDisplayName((folder_ / name).wstring().c_str(), nullptr, &pidl, 0, nullptr), S_OK);
-      absolute.push_back(pidl);
-      PCUITEMID_CHILD child = nullptr;
-      if (parent == nullptr) SHBindToParent(pidl, IID_IShellFolder, reinterpret_cast<void**>(&parent), &child);
-      children.push_back(ILFindLastID(pidl));
-    }
-    IDataObject* data = nullptr;
-    EXPECT_EQ(parent->GetUIObjectOf(nullptr, static_cast<UINT>(children.size()),
-                                    const_cast<PCUITEMID_CHILD_ARRAY>(children.data()), IID_IDataObject, nullptr,
-                                    reinterpret_cast<void**>(&data)),
-              S_OK);
-    parent->Release();
-    for (PIDLIST_ABSOLUTE pidl : absolute) CoTaskMemFree(pidl);
-    return data;
+    return testing_support::shell_data_object(folder_, names);
   }
 
   // Initialize's answer over the files, and the object's page extension.
