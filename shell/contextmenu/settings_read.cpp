@@ -5,6 +5,7 @@
 #include "common/dialog_paths.h"
 #include "common/drive_choice.h"
 #include "operations/files/path_parts.h"
+#include "operations/settings/key_slots.h"
 #include "operations/settings/settings_reader.h"
 #include "platform/codepage.h"
 #include "shell/contextmenu/commands.h"
@@ -30,11 +31,7 @@ std::string utf8(const std::wstring& text) { return platform::from_wide(text, pl
 bool read_sign_set(platform::WindowHandle owner, SignSettings& s, const DriveTypeOf& drive_type) {
   operations::SettingsReader r(report_to(owner));
   if (!r.text("dll_path", s.dll_path, true)) return false;
-  static const char* const slots[base_slot_count] = {"sys_key",  "sys_key2",  "sys_key3",  "sys_key4", "sys_key5",
-                                                     "sys_key6", "sys_key7",  "sys_key8",  "sys_key9", "sys_key10",
-                                                     "sys_key11", "sys_key12", "sys_key13", "sys_key14"};
-  for (int i = 0; i < base_slot_count; ++i)
-    if (!r.text(slots[i], s.sys_key[static_cast<std::size_t>(i)], i < 5)) return false;
+  if (!operations::read_key_slots(r, s.sys_key)) return false;
   if (!r.number("check_signdat", s.check_signdat, true) || !r.text("publman", s.publman, true)) return false;
   if (s.check_signdat != 0) {
     if (!r.number("check_admin", s.check_admin, true)) return false;

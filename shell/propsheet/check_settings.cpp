@@ -5,6 +5,7 @@
 
 #include "common/operation_log.h"
 #include "operations/files/path_parts.h"
+#include "operations/settings/key_slots.h"
 #include "operations/settings/settings_reader.h"
 
 namespace propsheet {
@@ -37,11 +38,7 @@ void adjust_slots(CheckSettings& s) {
 
 bool read_all(operations::SettingsReader& r, CheckSettings& s) {
   if (!r.text("operator", s.operator_name, true) || !r.text("dll_path", s.dll_path, true)) return false;
-  static const char* const slot_names[slot_count] = {"sys_key",  "sys_key2",  "sys_key3",  "sys_key4",  "sys_key5",
-                                                     "sys_key6", "sys_key7",  "sys_key8",  "sys_key9",  "sys_key10",
-                                                     "sys_key11", "sys_key12", "sys_key13", "sys_key14"};
-  for (int i = 0; i < slot_count; ++i)
-    if (!r.text(slot_names[i], s.slots[static_cast<std::size_t>(i)], i < 5)) return false;
+  if (!operations::read_key_slots(r, s.slots)) return false;
   if (!r.number("check_signdat", s.check_signdat, true)) return false;
   r.number("extsgn_check", s.extsgn_check, false);
   if (!r.number("all_sign", s.all_sign, true)) return false;
