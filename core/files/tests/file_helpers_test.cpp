@@ -197,9 +197,12 @@ TEST_F(FileHelpers, WipeDeleteRemovesTheFile) {
 }
 
 TEST_F(FileHelpers, CopyWaitsForASourceThatAppearsInTime) {
+  // The producer puts the whole file in place at once, as one that writes
+  // beside and renames does; a file seen half-written would be copied so.
   std::thread late([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    write_file(path(L"source"), "payload");
+    write_file(path(L"source.part"), "payload");
+    platform::rename_no_replace(path(L"source.part"), path(L"source"));
   });
   EXPECT_EQ(core::file_copy(path(L"source"), path(L"target")), CR_OK);
   late.join();
