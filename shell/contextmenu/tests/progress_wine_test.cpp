@@ -17,6 +17,18 @@
 namespace contextmenu {
 namespace {
 
+// A top-level window of this program with the caption; other test programs
+// share the desktop and show boxes of the same caption.
+HWND own_window(const wchar_t* caption) {
+  HWND found = nullptr;
+  while ((found = FindWindowExW(nullptr, found, nullptr, caption)) != nullptr) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(found, &process);
+    if (process == GetCurrentProcessId()) return found;
+  }
+  return nullptr;
+}
+
 using winui_test::control_text;
 
 TEST(ProgressRun, CancelStaysLiveWhileAWorkerRuns) {
@@ -62,7 +74,7 @@ TEST(ProgressRun, CancelStaysLiveWhileAWorkerRuns) {
   EXPECT_EQ(file_text, paths[0]);
   EXPECT_EQ(worked, std::vector<std::wstring>{paths[0]});
   EXPECT_EQ(summaries, std::vector<int>{3});
-  EXPECT_EQ(FindWindowW(nullptr, L"Quillmark 5.7.5"), nullptr);
+  EXPECT_EQ(own_window(L"Quillmark 5.7.5"), nullptr);
 }
 
 }  // namespace
