@@ -33,7 +33,7 @@ struct ProbeSetting {
 void ctxmenu_query(benchmark::State& state) {
   ProbeSetting setting;
   for (auto _ : state) {
-    if (contextmenu::IsEncryptionSupported() != contextmenu::encryption_present) {
+    if (contextmenu::IsEncryptionSupported() != operations::encryption_present) {
       state.SkipWithError("the probe did not find the core");
       break;
     }

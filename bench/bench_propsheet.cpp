@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "shell/propsheet/crypto_libraries.h"
 #include "shell/propsheet/page_start.h"
@@ -30,13 +31,20 @@ struct PageSetting {
     registry.machine("dll_path", testing_support::text_value((folder.path() / "zarn_viz64.dll").string()));
     for (const char* name : {"check_signdat", "all_sign", "numof_sign", "log_use"})
       registry.machine(name, testing_support::number_value(0));
+    // Explorer reads settings written long before; a hive changed within the
+    // last seconds is compared byte by byte at every read instead.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
   }
   testing_support::TestFolder folder;
   testing_support::SettingsRegistry registry;
   std::string document;
 };
 
-void propsheet_addpages(benchmark::State& state) {
+
+// Runs one page's steps per iteration after a first preparation has loaded
+// the core; `step` is what Explorer repeats at each Properties dialog.
+template <typename Step>
+void run_page_steps(benchmark::State& state, Step step) {
   PageSetting setting;
   propsheet::CheckSettings settings;
   if (!propsheet::PreparePage(nullptr, settings)) {
@@ -44,35 +52,33 @@ void propsheet_addpages(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    if (!propsheet::PreparePage(nullptr, settings) || propsheet::FileSigned(settings, setting.document)) {
+    if (!step(settings) || propsheet::FileSigned(settings, setting.document)) {
       state.SkipWithError("the page's steps failed");
       break;
     }
   }
   state.SetItemsProcessed(state.iterations());
+}
+
+void propsheet_addpages(benchmark::State& state) {
+  run_page_steps(state, [](propsheet::CheckSettings& settings) { return propsheet::PreparePage(nullptr, settings); });
 }
 
 // The same without the settings read: what is left when the registry is
 // the system's (on Linux the settings come from the hive files, each read
 // a parse of them).
 void propsheet_addpages_bound(benchmark::State& state) {
-  PageSetting setting;
-  propsheet::CheckSettings settings;
-  if (!propsheet::PreparePage(nullptr, settings)) {
-    state.SkipWithError("the core did not load");
-    return;
-  }
-  for (auto _ : state) {
-    if (propsheet::LoadCryptoLibraries(nullptr, settings, propsheet::libraries()) != 0 ||
-        propsheet::FileSigned(settings, setting.document)) {
-      state.SkipWithError("the page's steps failed");
-      break;
-    }
-  }
-  state.SetItemsProcessed(state.iterations());
+  run_page_steps(state, [](propsheet::CheckSettings& settings) {
+    return propsheet::LoadCryptoLibraries(nullptr, settings, propsheet::libraries()) == 0;
+  });
 }
 
-BENCHMARK(propsheet_addpages)->Name("propsheet_addpages:core")->Unit(benchmark::kMicrosecond);
-BENCHMARK(propsheet_addpages_bound)->Name("propsheet_addpages_without_settings:core")->Unit(benchmark::kMicrosecond);
+// A fixed count, so that the settings are written and left to settle once.
+constexpr benchmark::IterationCount page_runs = 3000;
+BENCHMARK(propsheet_addpages)->Name("propsheet_addpages:core")->Iterations(page_runs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(propsheet_addpages_bound)
+    ->Name("propsheet_addpages_without_settings:core")
+    ->Iterations(page_runs)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

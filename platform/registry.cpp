@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 
 #include "platform/codepage.h"
 #include "platform/file_commit.h"
@@ -182,34 +183,86 @@ HiveState load_hive(const std::wstring& path, RegistryHive& hive) {
   return hive.parse(bytes.data(), bytes.size()) ? HiveState::loaded : HiveState::unreadable;
 }
 
+// What a file's inode says of it: equal stamps mean unchanged contents only
+// when the file was last changed well before the stamp was taken, since a
+// rewrite within one tick of the file system's clock keeps its times.
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+};
+
+bool operator==(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool operator==(const FileStamp& a, const FileStamp& b) {
+  return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modified == b.modified &&
+         a.changed == b.changed;
+}
+
+bool stamp_file(const std::wstring& path, FileStamp& stamp) {
+  struct stat state {};
+  if (stat(from_wide(path, CodePage::utf8).c_str(), &state) != 0) return false;
+  stamp = FileStamp{state.st_dev, state.st_ino, state.st_size, state.st_mtim, state.st_ctim};
+  return true;
+}
+
+// Seconds a change must be in the past before its stamp alone is trusted:
+// the file system's clock runs coarser and a little behind the system's.
+constexpr time_t stamp_settle_seconds = 2;
+
+bool stamp_settled(const FileStamp& stamp) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return stamp.changed.tv_sec + stamp_settle_seconds < now.tv_sec &&
+         stamp.modified.tv_sec + stamp_settle_seconds < now.tv_sec;
+}
+
 // The hive a reader sees. Programs read a few dozen values one by one, and
 // parsing dominates reading the small file: the last parse of each file is
-// kept with the bytes it came from and serves while the file holds exactly
-// those bytes. Comparing contents, not times or inodes, stays right for
-// files rewritten in place within one clock tick.
+// kept with the bytes it came from. A settled file whose stamp is unchanged
+// is not read again; any other is read and its parse serves while the file
+// holds exactly those bytes, which stays right for files rewritten in place
+// within one clock tick.
 const RegistryHive* hive_for_reading(const std::wstring& path) {
   struct ParsedHive {
     std::wstring path;
     std::vector<std::uint8_t> bytes;
     RegistryHive hive;
+    FileStamp stamp;
+    bool stamp_trusted = false;
   };
   static ParsedHive parsed[2];  // the machine's and the user's
-  std::vector<std::uint8_t> bytes;
-  if (read_hive_file(path, bytes) != HiveState::loaded) return nullptr;
+  // Stamped before reading: a change between the two leaves a stamp older
+  // than the bytes, which only costs a read next time.
+  FileStamp stamp;
+  const bool stamped = stamp_file(path, stamp);
   ParsedHive* slot = &parsed[0];
   for (ParsedHive& candidate : parsed) {
     if (candidate.path == path) {
-      if (candidate.bytes == bytes) return &candidate.hive;
       slot = &candidate;
       break;
     }
     if (candidate.path.empty()) slot = &candidate;
+  }
+  if (stamped && slot->path == path && slot->stamp_trusted && slot->stamp == stamp) return &slot->hive;
+
+  std::vector<std::uint8_t> bytes;
+  if (read_hive_file(path, bytes) != HiveState::loaded) return nullptr;
+  const bool trusted = stamped && stamp_settled(stamp);
+  if (slot->path == path && slot->bytes == bytes) {
+    slot->stamp = stamp;
+    slot->stamp_trusted = trusted;
+    return &slot->hive;
   }
   slot->path.clear();
   slot->hive = RegistryHive();
   if (!slot->hive.parse(bytes.data(), bytes.size())) return nullptr;
   slot->path = path;
   slot->bytes.swap(bytes);
+  slot->stamp = stamp;
+  slot->stamp_trusted = trusted;
   return &slot->hive;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -455,6 +456,25 @@ TEST_F(RegistryFiles, AHiveRewrittenInPlaceIsReadAnew) {
   EXPECT_FALSE(platform::registry_read_string(RegistryRoot::current_user, L"Software\\X", L"v", text));
   std::remove(platform::from_wide(user_, platform::CodePage::utf8).c_str());
   EXPECT_FALSE(platform::registry_read_string(RegistryRoot::current_user, L"Software\\X", L"v", text));
+}
+
+TEST_F(RegistryFiles, ASettledHiveRewrittenInPlaceIsReadAnew) {
+  // Once the file's last change is seconds old its stamp alone serves; a
+  // later rewrite in place, of the same size, must still be seen.
+  auto hive_text = [](char digit) {
+    return as_bytes(std::string("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\X]\r\n"
+                                "\"v\"=\"") + digit + "\"\r\n");
+  };
+  write_whole(user_, hive_text('1'));
+  std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+  std::wstring text;
+  for (int read = 0; read < 2; ++read) {
+    ASSERT_TRUE(platform::registry_read_string(RegistryRoot::current_user, L"Software\\X", L"v", text));
+    EXPECT_EQ(text, L"1");
+  }
+  write_whole(user_, hive_text('2'));
+  ASSERT_TRUE(platform::registry_read_string(RegistryRoot::current_user, L"Software\\X", L"v", text));
+  EXPECT_EQ(text, L"2");
 }
 
 TEST_F(RegistryFiles, FailedReplaceKeepsTheOldHive) {
