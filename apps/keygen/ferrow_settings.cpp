@@ -1,48 +1,12 @@
 #include "apps/keygen/ferrow_settings.h"
 
-#include <cstdio>
-
+#include "apps/keygen/ferrow_parameters.h"
 #include "common/dialog_paths.h"
-#include "common/registry_params.h"
 #include "operations/files/path_parts.h"
 #include "platform/codepage.h"
 
 namespace keygen {
 namespace {
-
-// Reads in order; the first required value missing stops the rest.
-class ParameterReader {
- public:
-  explicit ParameterReader(platform::WindowHandle owner) : owner_(owner) { common::ReeOpenRead(&machine_, &user_); }
-  ~ParameterReader() { common::ReeClose(&machine_, &user_); }
-  bool opened() const { return machine_ != nullptr || user_ != nullptr; }
-
-  bool text(const char* old_name, std::string& value, bool required, bool* found = nullptr) {
-    std::string read;
-    const bool ok = common::ReeReadParam(machine_, user_, old_name, &read, nullptr) == 0;
-    if (found != nullptr) *found = ok;
-    if (ok) value = read;
-    return ok || !required || missing(old_name);
-  }
-  bool number(const char* old_name, int& value, bool required) {
-    int read = 0;
-    const bool ok = common::ReeReadParam(machine_, user_, old_name, nullptr, &read) == 0;
-    if (ok) value = read;
-    return ok || !required || missing(old_name);
-  }
-
- private:
-  bool missing(const char* old_name) {
-    char text[512];
-    std::snprintf(text, sizeof text, settings_error_format, common::ReeParamName(old_name, 1));
-    platform::message_box({owner_, text, "Ошибка", platform::MessageIcon::error, platform::MessageButtons::ok});
-    return false;
-  }
-
-  platform::WindowHandle owner_;
-  common::ReeKey machine_ = nullptr;
-  common::ReeKey user_ = nullptr;
-};
 
 std::string utf8(const std::wstring& text) { return platform::from_wide(text, platform::CodePage::utf8); }
 

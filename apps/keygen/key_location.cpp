@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "apps/keygen/ferrow_parameters.h"
 #include "base/work_file_names.h"
-#include "common/registry_params.h"
 #include "platform/codepage.h"
 #include "platform/file_system.h"
 
@@ -79,10 +79,7 @@ void ChooseKeyFolder(common::DialogView& view, int field) {
 
 void SaveLastDirectory(platform::WindowHandle owner, FerrowState& state, const std::wstring& folder) {
   state.settings.last_dir = platform::from_wide(folder, platform::CodePage::utf8);
-  common::ReeKey user = nullptr;
-  if (common::ReeOpenWrite(owner, &user) != 0) return;
-  common::ReeWriteParam(owner, user, "last_dir", state.settings.last_dir.c_str(), nullptr);
-  common::ReeClose(nullptr, &user);
+  WriteFerrowParameter(owner, "last_dir", state.settings.last_dir);
 }
 
 }  // namespace keygen

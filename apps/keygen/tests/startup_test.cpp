@@ -13,6 +13,7 @@
 #include "apps/keygen/carrier_drivers.h"
 #include "apps/keygen/core_binding.h"
 #include "apps/keygen/ferrow_startup.h"
+#include "apps/keygen/wizard_sheet.h"
 #include "common/error_texts.h"
 #include "common/operation_log.h"
 #include "platform/codepage.h"
@@ -240,6 +241,21 @@ TEST_F(Startup, AnOlderCoreGetsOnePageAndThreeArgumentContexts) {
   EXPECT_EQ(modes[1], 2);
 }
 #endif
+
+// The wizard's page 2 asks a load of its own for cr_gen_masterkey and
+// unloads it; a load already made stays.
+TEST_F(Startup, TheWizardsProbeForMasterKeyGeneration) {
+  const keygen::WizardSteps steps = keygen::default_wizard_steps();
+  const std::string real_core = utf8(platform::program_directory()) + "x";
+  const platform::LibraryHandle first = platform::load_library(platform::program_directory() + core_file);
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(steps.core_lacks_master_key(real_core));
+  EXPECT_TRUE(steps.core_lacks_master_key(utf8(VARIANTS_DIR) + "/keygen_no_master_key/x"));
+  // No core at all: nothing is disabled.
+  EXPECT_FALSE(steps.core_lacks_master_key(utf8((folder_ / "x").wstring())));
+  EXPECT_NE(platform::library_symbol(first, "cr_gen_masterkey"), nullptr);
+  platform::free_library(first);
+}
 
 TEST_F(Startup, TheTwoComponentPageFirstAfterATwoComponentWizard) {
   ASSERT_EQ(start(), keygen::StartOutcome::sheet_closed);
