@@ -10,10 +10,12 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 
 #include "apps/keygen/carrier_dialogs.h"
 #include "apps/keygen/new_password_dialog.h"
+#include "apps/keygen/wizard_master_key.h"
 #include "apps/keygen/windows/ferrow_windows.h"
 #include "platform/codepage.h"
 #include "platform/library.h"
@@ -205,7 +207,7 @@ TEST_F(FerrowWindows, TheWizardLeadsToPage3AndCancelEndsIt) {
     if (!sheet) return false;
     auto page_has = [&](int control) { return GetDlgItem(PropSheet_GetCurrentPageHwnd(sheet), control) != nullptr; };
     PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
-    if (!winui_test::wait_until([&] { return page_has(1029); })) return false;
+    if (!winui_test::wait_until([&] { return page_has(WIZARD_ONE_COMPONENT); })) return false;
     PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
     if (!winui_test::wait_until([&] { return page_has(PAGE3_IDENTIFIER); })) return false;
     identifier = control_text(PropSheet_GetCurrentPageHwnd(sheet), PAGE3_IDENTIFIER);
@@ -216,8 +218,113 @@ TEST_F(FerrowWindows, TheWizardLeadsToPage3AndCancelEndsIt) {
   EXPECT_FALSE(keygen_windows::run_wizard(*state_));
   EXPECT_TRUE(driver.finish());
   EXPECT_EQ(identifier, L"ABCDEF00sЛи ");
-  EXPECT_EQ(state_->wizard.kind, 1);
+  // Cancel leaves no result.
+  EXPECT_EQ(state_->wizard.kind, 0);
   EXPECT_TRUE(pictured);
+}
+
+// What the driver saw on one page of the wizard.
+struct SeenPage {
+  std::wstring caption;
+  std::wstring header;
+};
+
+// The whole wizard by posted messages: one-component to page 5, back to
+// page 2, two-component through pages 6-8 to Finish, a picture of each page.
+TEST_F(FerrowWindows, TheWizardWalksBothBranchesToFinish) {
+  registry_.user("pathSetupDll", testing_support::text_value(utf8(platform::program_directory()) + "x"));
+  registry_.user("intGkuzDevice", testing_support::number_value(1));
+  registry_.user("intSignSKeyDevice", testing_support::number_value(1));
+  registry_.user("intWizardSecretKeyTM", testing_support::number_value(0));
+  state_->core.cr_init = fake_init;
+  keygen::WizardSteps steps = keygen::default_wizard_steps();
+  steps.drive_type = [](wchar_t letter) {
+    return letter == L'A' ? platform::DriveType::removable : platform::DriveType::fixed;
+  };
+  std::vector<int> exits;
+  steps.exit_program = [&](int code) { exits.push_back(code); };
+  std::map<int, SeenPage> seen;
+  std::vector<std::string> unpictured;
+  std::wstring description, drives;
+  bool two_component_enabled = false;
+  DialogDriver driver([&] {
+    HWND sheet = winui_test::wait_for_dialog(L"Вас приветствует мастер генерации ключей ЭП");
+    if (!sheet) return false;
+    auto current = [&] { return PropSheet_GetCurrentPageHwnd(sheet); };
+    auto on_page = [&](int number, int control) {
+      if (!winui_test::wait_until([&] { return GetDlgItem(current(), control) != nullptr; })) return false;
+      // The page's own picture once its texts are in place.
+      Sleep(200);
+      wchar_t caption[256] = {};
+      GetWindowTextW(sheet, caption, 256);
+      seen[number] = {caption, control_text(current(), WIZARD_HEADER)};
+      const std::string name = "ferrow-wizard-page" + std::to_string(number);
+      if (!winui_test::screenshot(sheet, name)) unpictured.push_back(name);
+      return true;
+    };
+    auto press = [&](int button) { PostMessageW(sheet, PSM_PRESSBUTTON, button, 0); };
+    auto click = [&](int control) { PostMessageW(GetDlgItem(current(), control), BM_CLICK, 0, 0); };
+    if (!on_page(1, WIZARD_PICTURE)) return false;
+    press(PSBTN_NEXT);
+    if (!on_page(2, WIZARD_ONE_COMPONENT)) return false;
+    two_component_enabled = IsWindowEnabled(GetDlgItem(current(), WIZARD_TWO_COMPONENT)) != FALSE;
+    click(WIZARD_ONE_COMPONENT);
+    press(PSBTN_NEXT);
+    if (!on_page(3, PAGE3_IDENTIFIER)) return false;
+    SendDlgItemMessageW(current(), PAGE3_IDENTIFIER, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"AB12ZZ03sЛи"));
+    press(PSBTN_NEXT);
+    if (!on_page(4, WIZARD_LOCATION_TOKEN_RESERVE)) return false;
+    drives = control_text(current(), WIZARD_DRIVES);
+    press(PSBTN_NEXT);
+    if (!on_page(5, WIZARD_OUTPUT_REQUEST)) return false;
+    for (int i = 0; i < 3; ++i) press(PSBTN_BACK);
+    if (!winui_test::wait_until([&] { return GetDlgItem(current(), WIZARD_ACTIVATE) != nullptr; })) return false;
+    click(WIZARD_TWO_COMPONENT);
+    press(PSBTN_NEXT);
+    if (!winui_test::wait_until([&] { return GetDlgItem(current(), PAGE3_IDENTIFIER) != nullptr; })) return false;
+    press(PSBTN_NEXT);
+    if (!on_page(6, WIZARD_MAIN_KEY_TEXT)) return false;
+    description = control_text(current(), WIZARD_MAIN_KEY_TEXT);
+    press(PSBTN_NEXT);
+    if (!on_page(7, WIZARD_LOCATION_TOKEN_RESERVE)) return false;
+    click(WIZARD_LOCATION_TABLET);
+    press(PSBTN_NEXT);
+    if (!on_page(8, WIZARD_OUTPUT_REQUEST)) return false;
+    click(WIZARD_OUTPUT_REQUEST);
+    press(PSBTN_FINISH);
+    return true;
+  });
+  EXPECT_TRUE(keygen_windows::run_wizard(*state_, steps));
+  EXPECT_TRUE(driver.finish());
+  EXPECT_TRUE(unpictured.empty());
+  EXPECT_TRUE(two_component_enabled);
+  const wchar_t one[] = L"Создание однокомпонентного ключа ЭП с идентификатором\n\"AB12ZZ03sЛи\"";
+  const wchar_t two[] = L"Создание двухкомпонентного ключа ЭП с идентификатором\n\"AB12ZZ03sЛи\"";
+  const std::map<int, SeenPage> expected = {
+      {1, {L"Вас приветствует мастер генерации ключей ЭП", L""}},
+      {2, {L"Генерация ключей ЭП - шаг 1", L""}},
+      {3, {L"Генерация ключей ЭП - шаг 2", L"Введите исходные данные для создания ключа ЭП"}},
+      {4, {L"Генерация ключей ЭП - шаг 3", one}},
+      {5, {L"Генерация ключей ЭП - шаг 4", one}},
+      {6, {L"Генерация ключей - шаг 3", two}},
+      {7, {L"Генерация ключей - шаг 4", two}},
+      {8, {L"Генерация ключей - шаг 5", two}},
+  };
+  for (const auto& [number, page] : expected) {
+    EXPECT_EQ(seen[number].caption, page.caption) << number;
+    EXPECT_EQ(seen[number].header, page.header) << number;
+  }
+  EXPECT_EQ(drives, L"A:\\sign_AB12ZZ03.key");
+  EXPECT_EQ(description, std::wstring(keygen::main_key_description_start) +
+                             L"Главный ключ и узлы замены будут прочитаны из TM-идентификатора");
+  EXPECT_TRUE(exits.empty());
+  EXPECT_EQ(state_->wizard.kind, 2);
+  EXPECT_EQ(state_->wizard.identifier, L"AB12ZZ03sЛи");
+  EXPECT_EQ(state_->wizard.carrier_mode, 1);
+  EXPECT_FALSE(state_->wizard.reserve_area);
+  EXPECT_TRUE(state_->wizard.location_decided);  // page 4 was passed on the way
+  EXPECT_EQ(state_->wizard.output_kind, 2);
+  EXPECT_EQ(state_->wizard.master_key_path, platform::program_directory() + L"mask.key");
 }
 
 // The program itself, started as a user starts it.
@@ -242,6 +349,14 @@ class FerrowProgram : public FerrowWindows {
     EXPECT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
     return process;
   }
+  // Waits for the program's end; its exit code (1 when it did not end).
+  static DWORD exit_code(const PROCESS_INFORMATION& process) {
+    DWORD code = 1;
+    if (WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+  }
   static HWND window_of(DWORD process_id, const wchar_t* caption) {
     HWND found = nullptr;
     winui_test::wait_until([&] {
@@ -263,12 +378,53 @@ TEST_F(FerrowProgram, OpensTheWizard) {
   ASSERT_NE(wizard, nullptr);
   EXPECT_TRUE(winui_test::screenshot(wizard, "ferrow-program-wizard"));
   PostMessageW(wizard, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
-  EXPECT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
-  DWORD code = 1;
-  GetExitCodeProcess(process.hProcess, &code);
-  EXPECT_EQ(code, 0u);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  EXPECT_EQ(exit_code(process), 0u);
+}
+
+// Page 6 with the main key's files missing from their drive: both files'
+// messages, the retry question, and Cancel ends the program with code 0
+// before anything is written.
+TEST_F(FerrowProgram, Page6sCancelEndsTheProgramWithCode0) {
+  set_required(platform::program_directory() + L"x");
+  registry_.user("intWizardKeyType", testing_support::number_value(1));
+  registry_.user("fileName_gk.db3", testing_support::text_value("a:\\нет\\gk.db3"));
+  registry_.user("fileName_uz.db3", testing_support::text_value("a:\\нет\\uz.db3"));
+  const PROCESS_INFORMATION process = start();
+  HWND wizard = window_of(process.dwProcessId, L"Вас приветствует мастер генерации ключей ЭП");
+  ASSERT_NE(wizard, nullptr);
+  auto page_has = [&](int control) {
+    return winui_test::wait_until(
+        [&] { return GetDlgItem(PropSheet_GetCurrentPageHwnd(wizard), control) != nullptr; });
+  };
+  PostMessageW(wizard, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+  ASSERT_TRUE(page_has(WIZARD_ACTIVATE));
+  PostMessageW(wizard, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+  ASSERT_TRUE(page_has(PAGE3_IDENTIFIER));
+  SendDlgItemMessageW(PropSheet_GetCurrentPageHwnd(wizard), PAGE3_IDENTIFIER, WM_SETTEXT, 0,
+                      reinterpret_cast<LPARAM>(L"AB12ZZ03sЛи"));
+  PostMessageW(wizard, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+  std::vector<std::wstring> messages;
+  for (int i = 0; i < 2; ++i) {
+    HWND box = window_of(process.dwProcessId, L"Ошибка доступа к файлу");
+    ASSERT_NE(box, nullptr);
+    messages.push_back(control_text(box, 0xFFFF));
+    if (i == 0) EXPECT_TRUE(winui_test::screenshot(box, "ferrow-wizard-page6-file-missing"));
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    winui_test::wait_until([&] { return !IsWindow(box); });
+  }
+  HWND question = window_of(process.dwProcessId, L"Повторить чтение");
+  ASSERT_NE(question, nullptr);
+  EXPECT_TRUE(winui_test::screenshot(question, "ferrow-wizard-page6-retry"));
+  EXPECT_EQ(control_text(question, 0xFFFF), L"Вставьте флешку с главным ключом и повторите чтение");
+  PostMessageW(question, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(exit_code(process), 0u);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_NE(messages[0].find(L"a:\\нет\\gk.db3"), std::wstring::npos);
+  EXPECT_NE(messages[1].find(L"a:\\нет\\uz.db3"), std::wstring::npos);
+  // Nothing was written: the wizard's master-key path is not stored.
+  std::wstring stored;
+  EXPECT_FALSE(platform::registry_read_string(platform::RegistryRoot::current_user, L"SOFTWARE\\Korvane\\Quillmark60",
+                                              L"pathWizardMaskKey", stored, platform::RegistryView::registry32));
 }
 
 TEST_F(FerrowProgram, OpensTheSheetWithoutTheWizard) {

@@ -3,9 +3,11 @@
 #include <commctrl.h>
 
 #include <memory>
+#include <vector>
 
 #include "apps/keygen/key_pages.h"
 #include "apps/keygen/wizard_page3.h"
+#include "apps/keygen/wizard_sheet.h"
 #include "winui/behaviour_dialog.h"
 #include "winui/behaviour_page.h"
 #include "winui/property_sheet.h"
@@ -16,50 +18,71 @@ namespace {
 // The dialogs a behaviour asks for are owned by the window the user sees.
 HWND active_owner() { return GetActiveWindow(); }
 
-// Page 3 in a wizard or in the identifier dialog: the edits' limits, the
-// header drawn without background, Next through its checks.
+// The edits' limits of page 3, in the wizard and in the identifier dialog.
+void limit_page3_edits(HWND page) {
+  for (const keygen::CWizardPage3::Limit& limit : keygen::CWizardPage3::limits)
+    SendDlgItemMessageW(page, limit.control, EM_LIMITTEXT, static_cast<WPARAM>(limit.max), 0);
+}
+
+// Page 3 in the identifier dialog: the header drawn without background.
 class Page3Shell : public winui::BehaviourPage {
  public:
-  explicit Page3Shell(keygen::CWizardPage3& page) : BehaviourPage(FERROW_PAGE3, page), page_(page) {}
+  explicit Page3Shell(keygen::CWizardPage3& page) : BehaviourPage(FERROW_PAGE3, page) {}
 
  protected:
   bool on_init() override {
-    for (const keygen::CWizardPage3::Limit& limit : keygen::CWizardPage3::limits)
-      SendDlgItemMessageW(handle(), limit.control, EM_LIMITTEXT, static_cast<WPARAM>(limit.max), 0);
+    limit_page3_edits(handle());
     make_transparent(PAGE3_HEADER);
     return BehaviourPage::on_init();
   }
-  void on_set_active() override { PropSheet_SetWizButtons(sheet(), PSWIZB_BACK | PSWIZB_NEXT); }
-  int on_wizard_next() override { return page_.on_wizard_next(*this) ? 0 : -1; }
-
- private:
-  keygen::CWizardPage3& page_;
 };
 
-// The wizard's welcome and key-type pages; the type gives the result kind.
-class WizardPage : public winui::PropertyPage {
+// The wizard's sheet as its pages see it: the page shells by number.
+class WizardSheetWindow : public keygen::WizardSheetView {
  public:
-  WizardPage(int template_id, keygen::FerrowState& state)
-      : PropertyPage(template_id), template_id_(template_id), state_(state) {}
+  void set_buttons(unsigned buttons) override { PropSheet_SetWizButtons(sheet, buttons); }
+  void add_page(int number) override { winui::add_sheet_page(sheet, *shells[number - 1]); }
+  void remove_page(int index) override { winui::remove_sheet_page(sheet, index); }
+
+  HWND sheet = nullptr;
+  winui::PropertyPage* shells[keygen::CWizardSheet::page_total] = {};
+};
+
+// A wizard page: the sheet's notices handed to the page's behaviour; the
+// header (pages 3-8) drawn without background.
+class WizardPageShell : public winui::BehaviourPage {
+ public:
+  WizardPageShell(int number, keygen::CWizardSheet& wizard, WizardSheetWindow& sheet)
+      : BehaviourPage(keygen::CWizardSheet::dialog(number), wizard.page(number)),
+        number_(number),
+        wizard_(wizard),
+        page_(wizard.page(number)),
+        sheet_(sheet) {}
 
  protected:
   bool on_init() override {
-    if (template_id() == FERROW_WIZARD_PAGE2) CheckDlgButton(handle(), 1029, BST_CHECKED);
-    return true;
+    sheet_.sheet = sheet();
+    if (number_ == 3) limit_page3_edits(handle());
+    make_transparent(WIZARD_HEADER);
+    return BehaviourPage::on_init();
   }
   void on_set_active() override {
-    PropSheet_SetWizButtons(sheet(), template_id() == FERROW_WIZARD_PAGE1 ? PSWIZB_NEXT : PSWIZB_BACK | PSWIZB_NEXT);
+    sheet_.sheet = sheet();
+    page_.on_set_active(*this, sheet_);
   }
-  int on_wizard_next() override {
-    if (template_id() == FERROW_WIZARD_PAGE2) state_.wizard.kind = IsDlgButtonChecked(handle(), 1027) ? 2 : 1;
-    return 0;
+  void on_kill_active() override { page_.on_kill_active(*this); }
+  int on_wizard_next() override { return page_.on_wizard_next(*this, sheet_) ? 0 : -1; }
+  bool on_wizard_finish() override { return page_.on_wizard_finish(*this); }
+  bool on_page_notify(NMHDR* header, LRESULT&) override {
+    if (header->code == PSN_RESET) wizard_.on_cancel();
+    return false;
   }
-  bool on_apply() override { return true; }
 
  private:
-  int template_id() const { return template_id_; }
-  int template_id_;
-  keygen::FerrowState& state_;
+  int number_;
+  keygen::CWizardSheet& wizard_;
+  keygen::WizardPage& page_;
+  WizardSheetWindow& sheet_;
 };
 
 // A page of the tab sheet: "Выход" ends the whole sheet.
@@ -147,17 +170,23 @@ void run_my_sheet(keygen::FerrowState& state) {
   sheet.run_modal();
 }
 
-bool run_wizard(keygen::FerrowState& state) {
-  WizardPage first(FERROW_WIZARD_PAGE1, state);
-  WizardPage second(FERROW_WIZARD_PAGE2, state);
-  keygen::CWizardPage3 page3(state);
-  Page3Shell third(page3);
+bool run_wizard(keygen::FerrowState& state, const keygen::WizardSteps& steps) {
+  keygen::CWizardSheet wizard(state, steps);
+  WizardSheetWindow sheet;
+  std::vector<std::unique_ptr<WizardPageShell>> shells;
+  for (int number = 1; number <= keygen::CWizardSheet::page_total; ++number) {
+    shells.push_back(std::make_unique<WizardPageShell>(number, wizard, sheet));
+    sheet.shells[number - 1] = shells.back().get();
+  }
   winui::SheetOptions options;
-  options.caption = L"Генерация ключей ЭП";
+  options.caption = keygen::wizard_caption;
   options.wizard = true;
   options.help = false;
-  const INT_PTR result = winui::run_sheet(nullptr, {&first, &second, &third}, options);
+  const std::vector<winui::PropertyPage*> first = {shells[0].get(), shells[1].get(), shells[2].get()};
+  const INT_PTR result = winui::run_sheet(nullptr, first, options);
   return result != 0 && result != IDCANCEL && state.wizard.kind != 0;
 }
+
+bool run_wizard(keygen::FerrowState& state) { return run_wizard(state, keygen::default_wizard_steps()); }
 
 }  // namespace keygen_windows

@@ -7,6 +7,7 @@
 
 #include "apps/keygen/ferrow_startup.h"
 #include "apps/keygen/ferrow_state.h"
+#include "apps/keygen/wizard_sheet.h"
 
 namespace keygen_windows {
 
@@ -21,7 +22,9 @@ bool run_identifier_dialog(keygen::FerrowState& state);
 // The tab sheet (132): until it closes.
 void run_my_sheet(keygen::FerrowState& state);
 
-// The wizard, from its first three pages: true on Finish.
+// The wizard CWizardSheet, from its first three pages: true on Finish.
+// Its pages hand on to the steps given (the program's own by default).
+bool run_wizard(keygen::FerrowState& state, const keygen::WizardSteps& steps);
 bool run_wizard(keygen::FerrowState& state);
 
 class WindowsFrontEnds : public keygen::FerrowFrontEnds {
