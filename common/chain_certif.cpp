@@ -4,11 +4,11 @@
 #include <cstring>
 #include <utility>
 
+#include "common/certificate_open.h"
 #include "common/dialog_paths.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
-#include "platform/launcher.h"
 
 namespace common {
 namespace {
@@ -31,15 +31,6 @@ void cut_at_character(std::wstring& text, std::size_t limit) {
   std::size_t end = limit;
   if (sizeof(wchar_t) == 2 && end > 0 && text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF) --end;
   text.resize(end);
-}
-
-// Only a certificate bundle or a signature file goes to the shell by its
-// own extension; anything else opens in the certificate viewer.
-bool is_signature_file(const std::wstring& path) {
-  if (path.size() < 4) return false;
-  std::wstring tail = path.substr(path.size() - 4);
-  for (wchar_t& c : tail) c = c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c;
-  return tail == L".p7s" || tail == L".p7b";
 }
 
 }  // namespace
@@ -144,12 +135,13 @@ void CChainCertif::open_selected(DialogView& view) {
     return;
   }
   view.set_text(form_.file_edit, path);
+  // Only a certificate bundle or a signature file goes to the shell by its
+  // own extension; anything else opens in the certificate viewer.
   if (is_signature_file(path)) {
-    const std::size_t cut = path.find_last_of(L'\\');
-    if (cut != std::wstring::npos) view.shell_open(path.substr(0, cut), path.substr(cut + 1));
+    open_signature_file(view, path);
     return;
   }
-  view.start_program(platform::system_program(L"rundll32.exe"), {L"CRYPTEXT.dll,CryptExtOpenCER", path});
+  open_certificate_file(view, path);
 }
 
 }  // namespace common

@@ -80,12 +80,20 @@ bool shell_open(const std::wstring& folder, const std::wstring& file) {
   return reinterpret_cast<INT_PTR>(result) > 32;
 }
 
-std::wstring system_program(const std::wstring& name) {
+namespace {
+
+std::wstring program_in(UINT (WINAPI* folder_of)(LPWSTR, UINT), const std::wstring& name) {
   wchar_t folder[MAX_PATH];
-  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+  const UINT length = folder_of(folder, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return name;
   return std::wstring(folder, length) + L"\\" + name;
 }
+
+}  // namespace
+
+std::wstring system_program(const std::wstring& name) { return program_in(GetSystemDirectoryW, name); }
+
+std::wstring windows_program(const std::wstring& name) { return program_in(GetSystemWindowsDirectoryW, name); }
 #else
 namespace {
 
@@ -133,6 +141,7 @@ bool shell_open(const std::wstring& folder, const std::wstring& file) {
 }
 
 std::wstring system_program(const std::wstring& name) { return name; }
+std::wstring windows_program(const std::wstring& name) { return name; }
 #endif
 
 }  // namespace platform

@@ -30,5 +30,7 @@ bool shell_open(const std::wstring& folder, const std::wstring& file);
 
 // A program of the system's own folder ("rundll32.exe" → C:\windows\system32\rundll32.exe).
 std::wstring system_program(const std::wstring& name);
+// A program of the Windows folder itself ("explorer.exe" → C:\windows\explorer.exe).
+std::wstring windows_program(const std::wstring& name);
 
 }  // namespace platform

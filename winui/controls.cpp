@@ -98,6 +98,13 @@ void ListView::select(int row) const {
   send(LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
 }
 
+std::vector<int> ListView::selected_rows() const {
+  std::vector<int> rows;
+  for (int row = -1; (row = static_cast<int>(send(LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED))) >= 0;)
+    rows.push_back(row);
+  return rows;
+}
+
 LPARAM ListView::row_data(int row) const {
   LVITEMW item{};
   item.mask = LVIF_PARAM;

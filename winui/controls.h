@@ -112,6 +112,10 @@ class ListView : public Control {
  public:
   using Control::Control;
   void add_column(const std::wstring& title, int width) const;
+  void clear_columns() const {
+    while (send(LVM_DELETECOLUMN, 0) != 0) {
+    }
+  }
   // A row at the top (index 0) or the bottom; its cells' texts; the row's
   // index. `data` stays with the row through sorts.
   int add_row(const std::vector<std::wstring>& cells, bool at_top, LPARAM data = 0) const;
@@ -121,6 +125,8 @@ class ListView : public Control {
   void clear() const { send(LVM_DELETEALLITEMS); }
   int selection() const { return static_cast<int>(send(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)); }
   void select(int row) const;
+  // Every selected row, in list order.
+  std::vector<int> selected_rows() const;
   LPARAM row_data(int row) const;
   // Rows ordered by a column's texts (compared as the user sees them).
   void sort_by_column(int column, bool ascending) const;

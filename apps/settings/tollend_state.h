@@ -7,11 +7,13 @@
 #include <functional>
 #include <string>
 
+#include "apps/settings/key_base_file.h"
 #include "common/dialog_view.h"
 #include "common/drive_choice.h"
 #include "core/binding/core_table.h"
 #include "operations/binding/encryption_support.h"
 #include "operations/settings/key_slots.h"
+#include "platform/clock.h"
 #include "platform/library.h"
 
 namespace settings {
@@ -36,6 +38,8 @@ struct TollendState {
   std::string key_card_template;
   std::string cert_card_template;
   cr_handle viewer_context = 0;  // the base viewers'
+  int viewed_slot = 0;            // 1..14: the slot the base viewer shows
+  bool certificate_base = false;  // the base last loaded is one of certificates
   cr_handle tablet_context = 0;  // the one CAttachTM polls with
 
   // Ends the program (the main dialog's Cancel).
@@ -47,6 +51,16 @@ struct TollendState {
   // Asks for the main key's password (the copy to a carrier); false on
   // Cancel.
   std::function<bool(std::string& password)> ask_main_key_password = [](std::string&) { return false; };
+  // Runs the base viewer (129) on the viewed slot modally; its result.
+  std::function<int()> run_base_viewer = [] { return common::id_cancel; };
+  // The cards of a key and of a certificate, printed from their records.
+  std::function<void(common::DialogView&, const BaseRecord&, const std::wstring& identifier)> print_key_card =
+      [](common::DialogView&, const BaseRecord&, const std::wstring&) {};
+  std::function<void(common::DialogView&, const BaseRecord&, const std::wstring& identifier,
+                     const std::wstring& integrity_text)>
+      print_certificate_card = [](common::DialogView&, const BaseRecord&, const std::wstring&, const std::wstring&) {};
+  // Today's local date (the validity of certificates).
+  std::function<platform::LocalDate()> today = platform::local_date_today;
   // The drives the choosers list.
   common::DriveTypeOf drive_type = platform::drive_type;
 };

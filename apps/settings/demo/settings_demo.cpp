@@ -1,6 +1,8 @@
 // For the Windows demo: starts Tollend.exe beside it as a user would, shows
 // each tab in turn (what it holds printed, a picture kept in
-// build/test-artifacts/tollend_demo_<n>.png), then on the key-generation tab
+// build/test-artifacts/tollend_demo_<n>.png), views the key base of slot 1
+// and its first key (the viewer pictured, the key's box in the log), then
+// on the key-generation tab
 // computes the control value of the file named on the command line into
 // "hash.adm" on the removable drive chosen in the drive chooser; the
 // program's message boxes (scripted: answered OK) are printed from their
@@ -31,7 +33,7 @@ const Shown shown[][3] = {
     {{GENERAL_LOG_FILE, "журнал"}, {GENERAL_LIBRARY_FOLDER, "каталог библиотек"}, {0, nullptr}},
     {{SIGNING_KEY_FILE, "файл ключа ЭП"}, {SIGNING_MASK, "мастер-ключ"}, {0, nullptr}},
     {{CHECKING_OPERATOR, "оператор"}, {CHECKING_BASE, "БОК администраторов"}, {0, nullptr}},
-    {{0, nullptr}},
+    {{KEYINFO_EDIT_1, "слот 1"}, {KEYINFO_EDIT_2, "слот 2"}, {0, nullptr}},
     {{CRYPT_KEY_FILE, "сетевые ключи"}, {CRYPT_NUMBER, "номер"}, {0, nullptr}},
     {{KEYGEN_KEY_CARD, "шаблон карточки"}, {KEYGEN_VALUE_FILE, "файл для КЗ"}, {0, nullptr}},
 };
@@ -64,6 +66,30 @@ std::wstring text_of(HWND window) {
   wchar_t text[600] = {};
   SendMessageW(window, WM_GETTEXT, 600, reinterpret_cast<LPARAM>(text));
   return text;
+}
+
+// "Просмотр" of slot 1 on the key-information tab: the base viewer
+// pictured, its first row selected from the keyboard and shown.
+void view_first_key(DWORD process, HWND sheet, int tabs) {
+  SendMessageW(sheet, PSM_SETCURSEL, 3, 0);
+  if (tabs < 4) return;
+  HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+  std::printf("--- \"Просмотр\" of slot 1\n");
+  winui_test::post_click(page, KEYINFO_VIEW_1);
+  HWND viewer = window_of(process, L"Просмотр базы открытых ключей");
+  if (viewer == nullptr) {
+    std::printf("    the base viewer did not open\n");
+    return;
+  }
+  HWND list = GetDlgItem(viewer, VIEW_KEYS_LIST);
+  std::printf("    the base viewer lists %d entries\n", static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)));
+  PostMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+  Sleep(300);
+  winui_test::screenshot(viewer, "tollend_demo_viewer");
+  winui_test::post_click(viewer, IDOK);
+  Sleep(1000);
+  winui_test::post_click(viewer, IDCANCEL);
+  winui_test::wait_until([&] { return !IsWindow(viewer); });
 }
 
 }  // namespace
@@ -109,6 +135,8 @@ int wmain(int argc, wchar_t** argv) {
       }
       winui_test::screenshot(window, "tollend_demo_" + std::to_string(i + 1));
     }
+    view_first_key(process.dwProcessId, sheet, tabs);
+    SendMessageW(sheet, PSM_SETCURSEL, tabs - 1, 0);
     HWND page = PropSheet_GetCurrentPageHwnd(sheet);
     std::printf("--- \"Вычислить КЗ\" for %s\n", winui::utf8(argv[1]).c_str());
     SendDlgItemMessageW(page, KEYGEN_VALUE_FILE, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[1]));

@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "apps/settings/resources/tollend.rh"
+#include "apps/settings/tests/base_files.h"
 #include "apps/settings/tests/settings_values.h"
 #include "apps/settings/tollend_core.h"
 #include "apps/settings/windows/tollend_windows.h"
@@ -34,6 +35,53 @@ using winui_test::control_text;
 const wchar_t main_caption[] = L"Quillmark 5.7.5 параметры";
 
 std::string utf8(const std::wstring& text) { return platform::from_wide(text, platform::CodePage::utf8); }
+
+std::vector<std::wstring> list_column(HWND list, int column) {
+  std::vector<std::wstring> cells;
+  const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int row = 0; row < rows; ++row) {
+    wchar_t text[128] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 128;
+    SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+    cells.push_back(text);
+  }
+  return cells;
+}
+
+// The colour each row is drawn in (its data).
+std::vector<LPARAM> row_colours(HWND list) {
+  std::vector<LPARAM> colours;
+  const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int row = 0; row < rows; ++row) {
+    LVITEMW item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    colours.push_back(item.lParam);
+  }
+  return colours;
+}
+
+void select_row(HWND list, int row) {
+  LVITEMW item{};
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+}
+
+// A click on a column's header, as the list tells its dialog.
+void click_header(HWND dialog, int column) {
+  NMLISTVIEW notice{};
+  notice.hdr.hwndFrom = GetDlgItem(dialog, VIEW_KEYS_LIST);
+  notice.hdr.idFrom = VIEW_KEYS_LIST;
+  notice.hdr.code = LVN_COLUMNCLICK;
+  notice.iItem = -1;
+  notice.iSubItem = column;
+  SendMessageW(dialog, WM_NOTIFY, VIEW_KEYS_LIST, reinterpret_cast<LPARAM>(&notice));
+}
 
 HWND sheet_of(HWND window) {
   for (HWND child = FindWindowExW(window, nullptr, WC_DIALOG, nullptr); child != nullptr;
@@ -68,6 +116,9 @@ class TollendWindows : public ::testing::Test {
     const std::string program = utf8(platform::program_directory());
     auto values = settings_test::complete_settings(program);
     values["intSignSKeyDevice"] = number_value(1);  // a key file would have to be on a removable disk
+    for (int k = 1; k <= 5; ++k)
+      values[k == 1 ? "fileSignPKBase" : "fileSignPKBase" + std::to_string(k)] =
+          text_value("c:\\quillmark\\base" + std::to_string(k) + ".dat");
     for (const auto& [name, value] : values) registry_.user(name, value);
     settings::install_error_texts();
     settings_windows::install_window_operations(state_);
@@ -118,7 +169,8 @@ TEST_F(TollendWindows, SixTabsEachSavedGivenItsDefaultsAndPictured) {
       {L"Создание ЭП", "Параметры создания ЭП были сохранены в реестре", SIGNING_KEY_FILE, L"a:\\sign.key"},
       {L"Проверка ЭП", "Параметры проверки ЭП были сохранены в реестре", CHECKING_OPERATOR,
        L"Фамилия, инициалы оператора подписи"},
-      {L"Ключевая информация", nullptr, 0, L""},
+      {L"Ключевая информация", "Параметры базы ключей были сохранены в реестре", KEYINFO_EDIT_1,
+       L"C:\\Quillmark\\sign.dat"},
       {L"Шифрование", "Параметры симметричного шифрования были сохранены в реестре", CRYPT_DIR,
        L"C:\\Quillmark\\CryDir"},
       {L"Генерация ключей", "Параметры генерации ключей были сохранены в реестре", KEYGEN_KEY_CARD,
@@ -233,6 +285,91 @@ TEST_F(TollendWindows, HashAdmOntoTheRemovableDriveThroughTheChooser) {
   EXPECT_EQ(static_cast<unsigned char>(bytes[30]), 0x43);
   EXPECT_EQ(static_cast<unsigned char>(bytes[31]), 0x96);
   DeleteFileW(L"A:\\hash.adm");
+}
+
+TEST_F(TollendWindows, BaseViewersOfKeysAndCertificates) {
+  std::vector<std::string> ids;
+  for (int i = 10; i >= 1; --i) ids.push_back("KEY000" + std::to_string(i));
+  const std::filesystem::path keys = folder_ / "keys.dat", certs = folder_ / "certs.dat";
+  settings_test::make_base(keys, ids);
+  settings_test::Owner current, expired, future;
+  current.start = "01.01.2020";
+  current.end = "31.12.2098";
+  expired.start = "01.01.2020";
+  expired.end = "01.01.2021";
+  future.start = "01.01.2097";
+  future.end = "01.01.2098";
+  settings_test::make_base(certs, {"bravo001", "Alpha002", "charlie3"},
+                           {settings_test::extra_part(current), settings_test::extra_part(expired),
+                            settings_test::extra_part(future)});
+  registry_.user("fileSignPKBase2", text_value(utf8(keys.wstring())));
+  registry_.user("fileSignPKBase3", text_value(utf8(certs.wstring())));
+
+  std::vector<std::wstring> key_rows, cert_rows, sorted, dates;
+  std::vector<LPARAM> colours;
+  std::wstring header, body;
+  std::vector<bool> pictured;
+  winui_test::DialogDriver driver([&] {
+    HWND window = winui_test::wait_for_dialog(main_caption);
+    if (!window || !winui_test::wait_until([&] { return tab_count(window) == 6; })) return false;
+    HWND sheet = sheet_of(window);
+    SendMessageW(sheet, PSM_SETCURSEL, 3, 0);
+    HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+    pictured.push_back(winui_test::screenshot(window, "tollend-key-information"));
+
+    winui_test::post_click(page, KEYINFO_VIEW_2);
+    HWND viewer = winui_test::wait_for_dialog(L"Просмотр базы открытых ключей", 20000, window);
+    if (!viewer || !box_seen("Прочитано 10 открытых ключей")) return false;
+    HWND list = GetDlgItem(viewer, VIEW_KEYS_LIST);
+    key_rows = list_column(list, 0);
+    pictured.push_back(winui_test::screenshot(viewer, "tollend-view-keys"));
+    select_row(list, 9);
+    winui_test::post_click(viewer, IDOK);
+    if (!box_seen("Идентификатор абонента: KEY0001\n")) return false;
+    winui_test::post_click(viewer, IDCANCEL);
+    if (!winui_test::wait_until([&] { return !IsWindow(viewer); })) return false;
+
+    winui_test::post_click(page, KEYINFO_VIEW_3);
+    viewer = winui_test::wait_for_dialog(L"Просмотр сертификатов", 20000, window);
+    if (!viewer) return false;
+    list = GetDlgItem(viewer, VIEW_KEYS_LIST);
+    cert_rows = list_column(list, 0);
+    colours = row_colours(list);
+    pictured.push_back(winui_test::screenshot(viewer, "tollend-view-certificates"));
+    click_header(viewer, 0);
+    sorted = list_column(list, 0);
+    click_header(viewer, 2);
+    dates = list_column(list, 2);
+    select_row(list, 0);
+    winui_test::post_click(viewer, IDOK);
+    HWND certificate = winui_test::wait_for_dialog(L"Просмотр сертификата ТРЕВС", 20000, viewer);
+    if (!certificate) return false;
+    header = control_text(certificate, CERT_VIEW_HEADER);
+    body = control_text(certificate, CERT_VIEW_BODY);
+    pictured.push_back(winui_test::screenshot(certificate, "tollend-certificate"));
+    winui_test::post_click(certificate, IDCANCEL);
+    if (!winui_test::wait_until([&] { return !IsWindow(certificate); })) return false;
+    winui_test::post_click(viewer, IDCANCEL);
+    if (!winui_test::wait_until([&] { return !IsWindow(viewer); })) return false;
+    winui_test::post_click(window, IDCANCEL);
+    return true;
+  });
+  settings_windows::run_main_dialog(state_);
+  EXPECT_TRUE(driver.finish());
+  EXPECT_EQ(pictured, std::vector<bool>(4, true));
+  ASSERT_EQ(key_rows.size(), 10u);
+  EXPECT_EQ(key_rows.front(), L"KEY00010");
+  EXPECT_EQ(key_rows.back(), L"KEY0001");
+  EXPECT_EQ(cert_rows, (std::vector<std::wstring>{L"bravo001", L"Alpha002", L"charlie3"}));
+  EXPECT_EQ(colours, (std::vector<LPARAM>{1, 2, 2}));  // black, red before and after
+  EXPECT_EQ(sorted, (std::vector<std::wstring>{L"Alpha002", L"bravo001", L"charlie3"}));
+  EXPECT_EQ(dates, (std::vector<std::wstring>{L"01.01.2021", L"01.01.2098", L"31.12.2098"}));
+  EXPECT_EQ(header, L"Внимание! Сертификат недействителен. Срок действия закончен!");
+  EXPECT_NE(body.find(L"\r\nИдентификатор абонента: Alpha002\r\n\r\nФ.И.О.: Иванов Иван Иванович"), std::wstring::npos)
+      << utf8(body);
+  const std::wstring integrity = L"\r\n\r\nНе включен режим проверки целостности сертификатов";
+  ASSERT_GT(body.size(), integrity.size());
+  EXPECT_EQ(body.substr(body.size() - integrity.size()), integrity);
 }
 
 }  // namespace

@@ -10,10 +10,12 @@
 #include "apps/settings/checking_page.h"
 #include "apps/settings/encryption_page.h"
 #include "apps/settings/general_page.h"
+#include "apps/settings/key_info_page.h"
 #include "apps/settings/keygen_page.h"
 #include "apps/settings/resources/tollend.rh"
 #include "apps/settings/signing_page.h"
 #include "apps/settings/tollend_tabs.h"
+#include "apps/settings/windows/base_viewer_window.h"
 #include "platform/codepage.h"
 #include "platform/secure_wipe.h"
 #include "winui/behaviour_dialog.h"
@@ -70,16 +72,6 @@ class PageShell : public winui::BehaviourPage {
   std::unique_ptr<settings::SettingsPage> page_;
 };
 
-// A page whose work is not built here: its tab only; the main dialog's
-// commands change nothing on it.
-class PlainPage : public winui::PropertyPage {
- public:
-  explicit PlainPage(int template_id) : PropertyPage(template_id) {}
-
- protected:
-  void on_command(int, int, HWND) override {}
-};
-
 std::unique_ptr<settings::SettingsPage> page_for(int template_id, settings::TollendState& state) {
   switch (template_id) {
     case TOLLEND_GENERAL:
@@ -88,12 +80,13 @@ std::unique_ptr<settings::SettingsPage> page_for(int template_id, settings::Toll
       return std::make_unique<settings::CTestSignDlg>(state);
     case TOLLEND_CHECKING:
       return std::make_unique<settings::CTollendDlg>(state);
+    case TOLLEND_KEY_INFO:
+      return std::make_unique<settings::CBaseOpenKeys>(state);
     case TOLLEND_ENCRYPTION:
       return std::make_unique<settings::CCryptoDlg>(state);
     case TOLLEND_KEYGEN:
+    default:  // tollend_tabs names no other page
       return std::make_unique<settings::CFerrow>(state);
-    default:
-      return nullptr;
   }
 }
 
@@ -111,10 +104,7 @@ class MainDialog : public winui::Dialog {
     state_.close_program = [window = handle()] { PostMessageW(window, WM_COMMAND, IDCANCEL, 0); };
     std::vector<winui::PropertyPage*> pages;
     for (int tab : settings::tollend_tabs(state_)) {
-      if (std::unique_ptr<settings::SettingsPage> page = page_for(tab, state_))
-        shells_.push_back(std::make_unique<PageShell>(tab, std::move(page)));
-      else
-        shells_.push_back(std::make_unique<PlainPage>(tab));
+      shells_.push_back(std::make_unique<PageShell>(tab, page_for(tab, state_)));
       pages.push_back(shells_.back().get());
     }
     if (!embedded_.create(handle(), MAIN_SHEET_PLACE, pages)) return true;
@@ -177,6 +167,7 @@ void install_window_operations(settings::TollendState& state) {
     winui::BehaviourDialog window(dialog, behaviour);
     return static_cast<int>(window.run_modal(active_owner()));
   };
+  state.run_base_viewer = [&state] { return run_base_viewer(state, active_owner()); };
   state.ask_main_key_password = [](std::string& password) {
     PasswordDialog dialog(password);
     return dialog.run_modal(active_owner()) == IDOK;
