@@ -349,6 +349,22 @@ class FerrowProgram : public FerrowWindows {
     EXPECT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
     return process;
   }
+  // Whether the wizard's current page came to hold the control.
+  static bool page_has(HWND wizard, int control) {
+    return winui_test::wait_until(
+        [&] { return GetDlgItem(PropSheet_GetCurrentPageHwnd(wizard), control) != nullptr; });
+  }
+  // From page 1 through page 3 with the identifier typed; Next pressed there.
+  static bool past_page3(HWND wizard, const wchar_t* identifier) {
+    PostMessageW(wizard, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+    if (!page_has(wizard, WIZARD_ACTIVATE)) return false;
+    PostMessageW(wizard, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+    if (!page_has(wizard, PAGE3_IDENTIFIER)) return false;
+    SendDlgItemMessageW(PropSheet_GetCurrentPageHwnd(wizard), PAGE3_IDENTIFIER, WM_SETTEXT, 0,
+                        reinterpret_cast<LPARAM>(identifier));
+    PostMessageW(wizard, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+    return true;
+  }
   // Waits for the program's end; its exit code (1 when it did not end).
   static DWORD exit_code(const PROCESS_INFORMATION& process) {
     DWORD code = 1;
@@ -392,17 +408,7 @@ TEST_F(FerrowProgram, Page6sCancelEndsTheProgramWithCode0) {
   const PROCESS_INFORMATION process = start();
   HWND wizard = window_of(process.dwProcessId, L"Вас приветствует мастер генерации ключей ЭП");
   ASSERT_NE(wizard, nullptr);
-  auto page_has = [&](int control) {
-    return winui_test::wait_until(
-        [&] { return GetDlgItem(PropSheet_GetCurrentPageHwnd(wizard), control) != nullptr; });
-  };
-  PostMessageW(wizard, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
-  ASSERT_TRUE(page_has(WIZARD_ACTIVATE));
-  PostMessageW(wizard, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
-  ASSERT_TRUE(page_has(PAGE3_IDENTIFIER));
-  SendDlgItemMessageW(PropSheet_GetCurrentPageHwnd(wizard), PAGE3_IDENTIFIER, WM_SETTEXT, 0,
-                      reinterpret_cast<LPARAM>(L"AB12ZZ03sЛи"));
-  PostMessageW(wizard, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+  ASSERT_TRUE(past_page3(wizard, L"AB12ZZ03sЛи"));
   std::vector<std::wstring> messages;
   for (int i = 0; i < 2; ++i) {
     HWND box = window_of(process.dwProcessId, L"Ошибка доступа к файлу");
@@ -425,6 +431,52 @@ TEST_F(FerrowProgram, Page6sCancelEndsTheProgramWithCode0) {
   std::wstring stored;
   EXPECT_FALSE(platform::registry_read_string(platform::RegistryRoot::current_user, L"SOFTWARE\\Korvane\\Quillmark60",
                                               L"pathWizardMaskKey", stored, platform::RegistryView::registry32));
+}
+
+// The whole road of a one-component key: the wizard by posted messages to
+// a file key on the removable A: with a certificate request; the sheet's
+// page starts the generation at once, the new key's password is shown,
+// and the program ends. Boxes are scripted; the generator's input too.
+TEST_F(FerrowProgram, TheWizardMakesAFileKeyWithARequest) {
+  set_required(platform::program_directory() + L"x");
+  registry_.user("filePKeyShablon", testing_support::text_value(ZARN_SHIPPED_TEMPLATE));
+  registry_.user("intWizardKeyType", testing_support::number_value(0));
+  registry_.user("intWizardSecretKeyTM", testing_support::number_value(0));
+  registry_.user("flagWizardGenerateCertificate", testing_support::number_value(2));
+  registry_.user("pathLastDirectoryForPKey", testing_support::text_value(utf8(folder_.wide()) + "\\"));
+  registry_.user("str_FAMILY", testing_support::text_value("Ли"));
+  registry_.user("str_NAME", testing_support::text_value("Ян"));
+  const std::wstring key_file = L"A:\\sign_AB12WZ03.key";
+  DeleteFileW(key_file.c_str());
+  testing_support::EnvironmentScope environment;
+  environment.set("ZARN_MESSAGE_BOX_LOG", (folder_ / "boxes.txt").wstring());
+  environment.set("ZARN_MESSAGE_BOX_ANSWERS", L"n");
+  std::wstring input;
+  for (int i = 0; i < 80; ++i) input += L"key " + std::to_wstring(48 + i % 10) + L" " + std::to_wstring(900 * i) + L";";
+  environment.set("ZARN_RANDOM_SCRIPT", input);
+  const PROCESS_INFORMATION process = start();
+  HWND wizard = window_of(process.dwProcessId, L"Вас приветствует мастер генерации ключей ЭП");
+  ASSERT_NE(wizard, nullptr);
+  ASSERT_TRUE(past_page3(wizard, L"AB12WZ03sЛи"));
+  ASSERT_TRUE(page_has(wizard, WIZARD_DRIVES));
+  PostMessageW(wizard, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+  ASSERT_TRUE(page_has(wizard, WIZARD_OUTPUT_REQUEST));
+  PostMessageW(wizard, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
+  HWND password = window_of(process.dwProcessId, L"Запомните пароль");
+  ASSERT_NE(password, nullptr);
+  const std::wstring shown = control_text(password, NEW_PASSWORD_TEXT);
+  EXPECT_TRUE(winui_test::screenshot(password, "ferrow-wizard-file-key-password"));
+  PostMessageW(password, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(exit_code(process), 0u);
+  std::ifstream in(folder_ / "boxes.txt", std::ios::binary);
+  const std::string boxes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(shown.size(), 6u);
+  EXPECT_EQ(boxes.find("\terror\t"), std::string::npos) << boxes;
+  // The drive list's entry for the removable A:.
+  EXPECT_TRUE(std::filesystem::exists(key_file));
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "AB12WZ03.req")) << boxes;
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "AB12WZ03.rtf")) << boxes;
+  DeleteFileW(key_file.c_str());
 }
 
 TEST_F(FerrowProgram, OpensTheSheetWithoutTheWizard) {
