@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/large_buffer.h"
+#include "platform/file_commit.h"
 
 // The largest file the libraries read whole.
 constexpr std::int64_t kWholeFileLimit = 300000000;
@@ -39,3 +40,8 @@ int read_optional_file(const std::wstring& path, std::vector<std::uint8_t>& byte
 // renamed over it. 12 when the new file cannot be made, 47 when it was not
 // written or moved; the file at `path` is then as it was.
 int write_whole_file(const std::wstring& path, const void* data, std::size_t size);
+
+// Creates the new file that is to replace `target` under a free name beside
+// it, readable by others where the system has permission bits; false when
+// no name is free or it cannot be created.
+bool create_beside(platform::FileCommit& file, const std::wstring& target);

@@ -81,6 +81,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
                       bare->second.rate / core->second.rate);
         line += part;
       }
+      // A file's type read through its pieces against one plain read of it.
+      const auto read = by_implementation.find("sequential_read");
+      if (read != by_implementation.end() && read->second.rate > 0) {
+        char part[64];
+        std::snprintf(part, sizeof part, "%score time/sequential_read time = %.2fx", line.empty() ? "" : ", ",
+                      read->second.rate / core->second.rate);
+        line += part;
+      }
       if (line.empty()) continue;
       if (!header) {
         std::printf("\nThroughput of the core against the others:\n");

@@ -94,7 +94,7 @@ bool CChainCertif::write_temp_certificate(DialogView& view, void* node, std::wst
   // A private folder of the user's own, and a file made anew there: no
   // one else's file or link is ever written through.
   std::FILE* file = nullptr;
-  if (MakeTempCertPath(path, L".cer")) {
+  if (MakePrivateTempPath(path, L"tempcert.cer")) {
     platform::delete_file(path);
     file = platform::create_new_file(path);
   }

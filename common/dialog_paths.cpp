@@ -32,12 +32,12 @@ void AppendBackslash(std::wstring& path) {
   if (!path.empty() && !ends_with_separator(path)) path += L'\\';
 }
 
-bool MakeTempCertPath(std::wstring& out, const std::wstring& extension) {
+bool MakePrivateTempPath(std::wstring& out, const std::wstring& name) {
   std::wstring folder = platform::environment("TMP");
   if (folder.empty()) folder = platform::environment("TEMP");
   AppendBackslash(folder);
   folder += user_folder_name();
-  std::wstring path = folder + L"\\tempcert" + extension;
+  std::wstring path = folder + L"\\" + name;
   if (path.size() >= temp_path_limit) return false;
   if (!platform::make_private_folder(folder)) return false;
   out = path;

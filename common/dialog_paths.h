@@ -1,5 +1,5 @@
-// Path helpers the dialogs and their hosts share: the temporary certificate
-// file, the main key's two files in a folder, libraries beside the
+// Path helpers the dialogs and their hosts share: a file of the user's
+// private temporary folder (the certificate shown, an Office copy), the main key's two files in a folder, libraries beside the
 // configured one.
 #pragma once
 
@@ -18,9 +18,9 @@ void AppendBackslash(std::wstring& path);
 
 // The temporary folder (TMP, else TEMP, taken as they are, else none), in it
 // this user's private folder "zarn-<user>" (made when missing), in that
-// "tempcert" and the extension. False, and `out` untouched, when the
-// private folder cannot be made or the path would reach temp_path_limit.
-bool MakeTempCertPath(std::wstring& out, const std::wstring& extension);
+// `name`. False, and `out` untouched, when the private folder cannot be
+// made or the path would reach temp_path_limit.
+bool MakePrivateTempPath(std::wstring& out, const std::wstring& name);
 
 struct GkUzPaths {
   std::wstring gk;

@@ -1,4 +1,4 @@
-// The local calendar date and the current UTC time.
+// The local calendar date and time, and the current UTC time.
 #pragma once
 
 namespace platform {
@@ -10,6 +10,15 @@ struct LocalDate {
 };
 
 LocalDate local_date_today();
+
+struct LocalTime {
+  LocalDate date;
+  int hour;    // 0..23
+  int minute;  // 0..59
+  int second;  // 0..59 (60 on a leap second)
+};
+
+LocalTime local_time_now();
 
 struct UtcTime {
   int year;    // e.g. 2026

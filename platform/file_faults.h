@@ -8,8 +8,8 @@
 namespace platform {
 
 // create: a file's creation where a writer asks for it by hand (the
-// installer's extraction).
-enum class FileStep { write, sync, rename, read, create };
+// installer's extraction); truncate: a file's end moved back.
+enum class FileStep { write, sync, rename, read, create, truncate };
 
 // Makes the `nth` (from 1) coming call of `step` fail, once; 0 disarms it.
 // Arming one step disarms the others and restarts the count.

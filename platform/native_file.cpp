@@ -65,6 +65,7 @@ bool native_file_truncate(void* handle, std::int64_t length) {
 
 bool file_truncate(std::FILE* file, std::int64_t length) {
   std::fflush(file);
+  if (file_fault_due(FileStep::truncate)) return false;
   return native_file_truncate(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))), length);
 }
 
@@ -118,6 +119,7 @@ bool native_file_truncate(void* handle, std::int64_t length) {
 
 bool file_truncate(std::FILE* file, std::int64_t length) {
   std::fflush(file);
+  if (file_fault_due(FileStep::truncate)) return false;
   return native_file_truncate(handle_of(fileno(file)), length);
 }
 

@@ -185,7 +185,7 @@ class ChainCertifTemp : public ::testing::Test {
   void SetUp() override { environment.set_temp(folder.path()); }
   std::wstring temp_path() {
     std::wstring path;
-    EXPECT_TRUE(common::MakeTempCertPath(path, L".cer"));
+    EXPECT_TRUE(common::MakePrivateTempPath(path, L"tempcert.cer"));
     return path;
   }
 };
@@ -267,7 +267,7 @@ TEST_F(ChainCertifTemp, APrivateFolderThatIsALinkIsRefused) {
   std::filesystem::create_directory(elsewhere);
   std::filesystem::create_directory_symlink(elsewhere, folder / ("zarn-" + std::to_string(geteuid())));
   std::wstring path;
-  EXPECT_FALSE(common::MakeTempCertPath(path, L".cer"));
+  EXPECT_FALSE(common::MakePrivateTempPath(path, L"tempcert.cer"));
   Node memory{nullptr, 0, "", "der"};
   Shown shown(&memory);
   shown.view.click(common::id_ok);

@@ -70,13 +70,13 @@ std::wstring wide_of(const std::filesystem::path& path) {
 #endif
 }
 
-class TempCertPath : public ::testing::Test {
+class PrivateTempPath : public ::testing::Test {
  protected:
   testing_support::TestFolder folder{"tempcert"};
   testing_support::EnvironmentScope environment;
 };
 
-TEST_F(TempCertPath, TmpThenTempTakenAsTheyAre) {
+TEST_F(PrivateTempPath, TmpThenTempTakenAsTheyAre) {
   const std::filesystem::path tmp = folder / "Временные файлы";
   const std::filesystem::path temp = folder / "temp";
   std::filesystem::create_directories(tmp);
@@ -84,7 +84,7 @@ TEST_F(TempCertPath, TmpThenTempTakenAsTheyAre) {
   environment.set("TMP", wide_of(tmp));
   environment.set("TEMP", wide_of(temp));
   std::wstring path;
-  ASSERT_TRUE(common::MakeTempCertPath(path, L".cer"));
+  ASSERT_TRUE(common::MakePrivateTempPath(path, L"tempcert.cer"));
   EXPECT_EQ(path.rfind(wide_of(tmp), 0), 0u);
   EXPECT_EQ(path.substr(path.size() - 13), L"\\tempcert.cer");
   // The user's private folder was made in TMP.
@@ -94,15 +94,19 @@ TEST_F(TempCertPath, TmpThenTempTakenAsTheyAre) {
   EXPECT_EQ(made[0].path().filename().string().rfind("zarn-", 0), 0u);
 
   environment.set("TMP", L"");
-  ASSERT_TRUE(common::MakeTempCertPath(path, L".p7b"));
+  ASSERT_TRUE(common::MakePrivateTempPath(path, L"tempcert.p7b"));
   EXPECT_EQ(path.rfind(wide_of(temp), 0), 0u);
   EXPECT_EQ(path.substr(path.size() - 13), L"\\tempcert.p7b");
+  // Any name, in the same private folder: an Office document's copy keeps its own.
+  const std::wstring private_folder = path.substr(0, path.size() - 12);
+  ASSERT_TRUE(common::MakePrivateTempPath(path, L"Отчёт.docx"));
+  EXPECT_EQ(path, private_folder + L"Отчёт.docx");
 }
 
-TEST_F(TempCertPath, APathReaching520CharactersIsRefusedNotCut) {
+TEST_F(PrivateTempPath, APathReaching520CharactersIsRefusedNotCut) {
   std::wstring path = L"unchanged";
   environment.set("TMP", folder.wide() + L"\\" + std::wstring(520, L't'));
-  EXPECT_FALSE(common::MakeTempCertPath(path, L".cer"));
+  EXPECT_FALSE(common::MakePrivateTempPath(path, L"tempcert.cer"));
   EXPECT_EQ(path, L"unchanged");
 }
 

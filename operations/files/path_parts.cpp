@@ -19,6 +19,11 @@ std::string folder_of(const std::string& path) {
   return separator == std::string::npos ? path : path.substr(0, separator + 1);
 }
 
+std::string name_of(const std::string& path) {
+  const std::size_t separator = last_separator(path);
+  return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
 int slot_number(const std::string& text) {
   if (text.size() < 3) return 1;
   const char* start = text.c_str() + 2;

@@ -14,6 +14,9 @@ std::size_t last_separator(const std::string& path);
 // has none.
 std::string folder_of(const std::string& path);
 
+// The name a path ends in: the part after its last separator.
+std::string name_of(const std::string& path);
+
 // The number k of a slot text "N k", read with a decimal scan from its
 // third character on; 1 when no number can be read there.
 int slot_number(const std::string& text);

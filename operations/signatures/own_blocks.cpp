@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "operations/files/core_text.h"
+#include "operations/files/file_checks.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/native_file.h"
@@ -57,6 +58,15 @@ bool count_own_blocks(const binding::CoreTable& core, cr_handle context, const s
   return true;
 }
 
+std::int64_t last_blocks_length(const binding::CoreTable& core, cr_handle context, const std::string& path, int n) {
+  std::int64_t tail = 0;
+  for (const OwnBlock& block : read_own_blocks(core, context, path, n)) {
+    if (block.result != 0) break;
+    tail = block.tail;
+  }
+  return tail;
+}
+
 int truncate_file_tail(const std::string& path, std::int64_t n) {
   std::FILE* file = platform::open_file(wide_path(path), "rb+");
   if (file == nullptr) return -1;
@@ -66,6 +76,13 @@ int truncate_file_tail(const std::string& path, std::int64_t n) {
   std::fclose(file);
   errno = saved;
   return cut ? 0 : -1;
+}
+
+int cut_newest_blocks(const std::string& path, std::int64_t tail, bool detached) {
+  const std::int64_t size = file_size(path);
+  if (truncate_file_tail(path, tail) != 0) return -1;
+  if (detached && size == tail) platform::delete_file(wide_path(path));
+  return 0;
 }
 
 }  // namespace operations

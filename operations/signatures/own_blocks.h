@@ -31,8 +31,17 @@ std::vector<OwnBlock> read_own_blocks(const binding::CoreTable& core, cr_handle 
 bool count_own_blocks(const binding::CoreTable& core, cr_handle context, const std::string& path, int limit, int& count,
                       std::int64_t& tail);
 
+// The bytes the newest `n` blocks take, or fewer: the blocks read before
+// the first that cannot be.
+std::int64_t last_blocks_length(const binding::CoreTable& core, cr_handle context, const std::string& path, int n);
+
 // Moves the end of the file back by `n` bytes: 0, or -1 when it cannot
 // (errno tells why).
 int truncate_file_tail(const std::string& path, std::int64_t n);
+
+// Removes the newest blocks, the last `tail` bytes: a ".sgn" (`detached`)
+// left empty is deleted, a signed file itself stays, at worst empty. 0, or
+// -1 when the file cannot be cut (errno tells why).
+int cut_newest_blocks(const std::string& path, std::int64_t tail, bool detached);
 
 }  // namespace operations
