@@ -15,7 +15,7 @@ bool BackwardPieces::refill() {
       whole < static_cast<std::int64_t>(pieces_per_read_) ? static_cast<std::size_t>(whole) : pieces_per_read_;
   const std::size_t bytes = count * piece_size_;
   start_ -= static_cast<std::int64_t>(bytes);
-  buffer_.resize(bytes);
+  buffer_.resize(bytes + piece_tail_room);
   if (!platform::file_seek(file_, start_, SEEK_SET)) return false;
   if (platform::read_some(file_, buffer_.data(), bytes) != bytes) return false;
   held_ = count;

@@ -12,12 +12,15 @@ namespace propsheet {
 
 class BackwardPieces {
  public:
+  static constexpr std::size_t piece_tail_room = 16;
+
   // Pieces of `piece_size` bytes ending at `end`, `end - piece_size`, ...,
   // while a whole piece is left before them; `pieces_per_read` per read.
   BackwardPieces(std::FILE* file, std::int64_t end, std::size_t piece_size, std::size_t pieces_per_read);
 
   // The next piece nearer the start; false when no whole piece is left or
-  // a read came short.
+  // a read came short. The `piece_tail_room` bytes after a piece can be
+  // read (the next piece's, or zeros past the last).
   bool next(const std::uint8_t** piece);
 
  private:

@@ -122,10 +122,33 @@ bool holds_wide(const std::uint8_t* piece, std::string_view letters) {
   return false;
 }
 
+// Whether a name may begin in the piece: a 'W' with an 'o' one or two bytes
+// on, or an 'M' with an 'i' or 'S' after it. Most pieces hold none, and
+// this test, sixteen bytes at a time, is what a large document costs. It
+// may look two bytes past the piece (BackwardPieces keeps them readable).
+bool may_hold_name(const std::uint8_t* piece) {
+#if defined(__GNUC__)
+  typedef unsigned char bytes16 __attribute__((vector_size(16)));
+  typedef signed char mask16 __attribute__((vector_size(16)));
+  mask16 found = {};
+  for (std::size_t at = 0; at < piece_size; at += 16) {
+    bytes16 here, next, after;
+    std::memcpy(&here, piece + at, 16);
+    std::memcpy(&next, piece + at + 1, 16);
+    std::memcpy(&after, piece + at + 2, 16);
+    found |= ((here == 'W') & ((next == 'o') | (after == 'o'))) | ((here == 'M') & ((next == 'i') | (next == 'S')));
+  }
+  std::uint64_t halves[2];
+  std::memcpy(halves, &found, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+#else
+  (void)piece;
+  return true;
+#endif
+}
+
 int piece_type(const std::uint8_t* piece) {
-  // Every name begins with 'M' or 'W': most pieces hold neither.
-  if (std::memchr(piece, 'W', piece_size) == nullptr && std::memchr(piece, 'M', piece_size) == nullptr)
-    return office_unknown;
+  if (!may_hold_name(piece)) return office_unknown;
   const std::string_view bytes(reinterpret_cast<const char*>(piece), piece_size);
   for (std::string_view text : word_texts)
     if (bytes.find(text) != std::string_view::npos) return office_word;
