@@ -56,39 +56,26 @@ class RatioReporter : public benchmark::ConsoleReporter {
                       core->second.rate / it->second.rate);
         line += part;
       }
+      // `label` with the ratio of `numerator`'s rate to `denominator`'s.
+      auto add = [&](const char* label, const char* numerator, const char* denominator) {
+        const auto top = by_implementation.find(numerator), bottom = by_implementation.find(denominator);
+        if (top == by_implementation.end() || bottom == by_implementation.end() || top->second.rate <= 0 ||
+            bottom->second.rate <= 0)
+          return;
+        char part[96];
+        std::snprintf(part, sizeof part, "%s%s = %.2fx", line.empty() ? "" : ", ", label,
+                      top->second.rate / bottom->second.rate);
+        line += part;
+      };
       // The CMS library's file hashing against the core's own: the share it keeps.
-      const auto own = by_implementation.find("core_own");
-      if (own != by_implementation.end() && own->second.rate > 0) {
-        char part[64];
-        std::snprintf(part, sizeof part, "%score/core_own = %.2fx", line.empty() ? "" : ", ",
-                      core->second.rate / own->second.rate);
-        line += part;
-      }
+      add("core/core_own", "core", "core_own");
       // The Java binding is measured the other way round: its share of the core's speed.
-      const auto java = by_implementation.find("java");
-      if (java != by_implementation.end() && java->second.rate > 0) {
-        char part[64];
-        std::snprintf(part, sizeof part, "%sjava/core = %.2fx", line.empty() ? "" : ", ",
-                      java->second.rate / core->second.rate);
-        line += part;
-      }
+      add("java/core", "java", "core");
       // The context menu's probe against a bare load and free of the core:
       // the time it takes for each of the bare load's.
-      const auto bare = by_implementation.find("bare_load");
-      if (bare != by_implementation.end() && bare->second.rate > 0) {
-        char part[64];
-        std::snprintf(part, sizeof part, "%score time/bare_load time = %.2fx", line.empty() ? "" : ", ",
-                      bare->second.rate / core->second.rate);
-        line += part;
-      }
+      add("core time/bare_load time", "bare_load", "core");
       // A file's type read through its pieces against one plain read of it.
-      const auto read = by_implementation.find("sequential_read");
-      if (read != by_implementation.end() && read->second.rate > 0) {
-        char part[64];
-        std::snprintf(part, sizeof part, "%score time/sequential_read time = %.2fx", line.empty() ? "" : ", ",
-                      read->second.rate / core->second.rate);
-        line += part;
-      }
+      add("core time/sequential_read time", "sequential_read", "core");
       if (line.empty()) continue;
       if (!header) {
         std::printf("\nThroughput of the core against the others:\n");
