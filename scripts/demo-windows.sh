@@ -11,7 +11,8 @@
 # Third section, the settings program: the demo's key set made natively as
 # scripts/demo.sh makes it (A: the prefix's removable drive), Tollend.exe
 # started in the prefix with the demo's settings, each tab shown and
-# pictured, "Вычислить КЗ" writing A:\hash.adm through the drive chooser,
+# pictured, the demo's base viewed from the key-information tab and its
+# first key shown, "Вычислить КЗ" writing A:\hash.adm through the drive chooser,
 # and the native `quillmark /p` then checking a signature under that
 # control value.
 # Fourth section, the property-sheet extension: Lumeron64.dll registered
@@ -164,6 +165,9 @@ setting fileCryptSKey REG_SZ "$(winpath "$demo/c/Quillmark/skl00001.001")"
 setting flagAskAbonentEncryptNumber REG_DWORD 0
 setting intDefaultAbonentCryptoNumber REG_DWORD 7
 setting filePKeyShablon REG_SZ 'C:\Quillmark\shablon.rtf'
+# The key-information slots: slot 1 the demo's base of signers' keys.
+setting fileSignPKBase REG_SZ "$(winpath "$demo/c/Quillmark/sign.dat")"
+for k in 2 3 4 5; do setting "fileSignPKBase$k" REG_SZ ''; done
 rm -f "$demo/drive-a/hash.adm"
 run timeout 180 $wine "$bin/settings_demo.exe" "$base"
 echo "A:\hash.adm: $(od -An -tx1 -v "$demo/drive-a/hash.adm" | tr -d '\n')"
