@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "apps/keygen/one_component_keys.h"
+#include "apps/keygen/tests/key_signs.h"
 #include "core/api/library_state.h"
 #include "core/binding/core_linked.h"
 #include "core/carrier/token.h"
@@ -83,16 +84,7 @@ TEST_F(KeygenPcsc, AKeyOnTheTokenLoadsAndSigns) {
   cr_handle key = 0;
   ASSERT_EQ(cr_load_elgkey_ext(context, nullptr, 0, nullptr, 0, nullptr, nullptr, id, &id_length, 0, &key), 0);
   EXPECT_STREQ(id, "ABCD0001sToken");
-  const char data[] = "payment order";
-  unsigned char signature[64];
-  int size = sizeof signature;
-  ASSERT_EQ(cr_sign_buf(context, key, data, sizeof data, signature, &size), 0);
-  cr_handle public_key = 0;
-  ASSERT_EQ(cr_pkey_put(public_file.data(), "ABCD0001sToken", &public_key), 0);
-  EXPECT_EQ(cr_check_buf(context, public_key, data, sizeof data, signature, size), 0);
-  cr_pkey_close(public_key);
-  cr_elgkey_close(context, key);
-  cr_uninit(context);
+  keygen_test::expect_key_signs(context, key, public_file, "ABCD0001sToken");
 }
 
 }  // namespace

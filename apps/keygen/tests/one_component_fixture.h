@@ -23,6 +23,7 @@
 #include "testing/carrier_fixture.h"
 #include "testing/fake_dialog_view.h"
 #include "testing/office_registry.h"
+#include "apps/keygen/tests/key_signs.h"
 #include "apps/keygen/tests/seeded_generator.h"
 
 namespace keygen_test {
@@ -129,7 +130,7 @@ class OneComponent : public carrier_test::SimTest {
 
   // The key written loads from where it went and signs what its public
   // key file's record checks.
-  void expect_key_signs(int mode, bool reserve, const std::string& password) {
+  void expect_key_loads_and_signs(int mode, bool reserve, const std::string& password) {
     const std::string public_file = read_bytes(path("pub/ABCD0001.key"));
     ASSERT_EQ(public_file.size(), 288u);
     EXPECT_EQ(public_file.substr(256, 16), std::string("ABCD0001sIvanov") + '\0');
@@ -152,18 +153,7 @@ class OneComponent : public carrier_test::SimTest {
                 0);
     }
     EXPECT_STREQ(id, "ABCD0001sIvanov");
-    const char data[] = "платёжное поручение";
-    unsigned char signature[64];
-    int size = sizeof signature;
-    ASSERT_EQ(cr_sign_buf(context, key, data, sizeof data, signature, &size), 0);
-    cr_handle public_key = 0;
-    ASSERT_EQ(cr_pkey_put(public_file.data(), "ABCD0001sIvanov", &public_key), 0);
-    EXPECT_EQ(cr_check_buf(context, public_key, data, sizeof data, signature, size), 0);
-    signature[5] ^= 1;
-    EXPECT_NE(cr_check_buf(context, public_key, data, sizeof data, signature, size), 0);
-    cr_pkey_close(public_key);
-    cr_elgkey_close(context, key);
-    cr_uninit(context);
+    keygen_test::expect_key_signs(context, key, public_file, "ABCD0001sIvanov");
   }
 
   std::optional<testing_support::OfficeRegistry> office_;

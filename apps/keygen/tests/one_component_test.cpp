@@ -68,7 +68,7 @@ TEST_F(OneComponent, KeysOnEachCarrierAndAreaLoadAndSign) {
       EXPECT_EQ(last.text.find(L"Пароль"), std::wstring::npos);
       EXPECT_EQ(prnd_calls_[0], "0 " + std::to_string(c.mode) + " ");
     }
-    expect_key_signs(c.mode, c.reserve, passwords_.empty() ? std::string() : passwords_.back());
+    expect_key_loads_and_signs(c.mode, c.reserve, passwords_.empty() ? std::string() : passwords_.back());
     EXPECT_EQ(state_.context, 0);
   }
 }
@@ -77,7 +77,7 @@ TEST_F(OneComponent, AnotherPasswordMakesAnotherKeyAndCancelKeepsTheFile) {
   password_answers_ = {NEW_PASSWORD_ANOTHER, NEW_PASSWORD_ANOTHER, common::id_ok};
   keygen::GenerateOneComponentKeys(state_, page_, request(0));
   ASSERT_EQ(passwords_.size(), 3u);
-  expect_key_signs(0, false, passwords_[2]);
+  expect_key_loads_and_signs(0, false, passwords_[2]);
   const std::string key_path = utf8(path("keys/sign_ABCD0001.key"));
   int flags = 0;
   cr_handle context = 0;
@@ -183,7 +183,7 @@ TEST_F(OneComponent, TheTokenStateWriteIsTriedFiveTimes) {
     if (c.message == nullptr) {
       EXPECT_EQ(prnd_writes, c.failures + 1);
       EXPECT_EQ(page_.boxes.back().caption, L"Ключи ЭП созданы успешно!");
-      expect_key_signs(2, false, "");
+      expect_key_loads_and_signs(2, false, "");
       continue;
     }
     EXPECT_EQ(prnd_writes, 5);
