@@ -61,18 +61,36 @@ int read_optional_file(const std::wstring& path, std::vector<std::uint8_t>& byte
   return read_whole_file(path, bytes);
 }
 
-bool create_beside(platform::FileCommit& file, const std::wstring& target) {
+namespace {
+
+bool create_under_free_name(platform::FileCommit& file, const std::wstring& target) {
   const std::uint32_t start = platform::time_stamp_low();
   bool created = false;
   for (std::uint32_t i = 0; i < work_file_name_tries && !created; ++i)
     created = file.create(name_beside(target, L"new", start + i));
-  return created && file.set_mode(0644);
+  return created;
+}
+
+int write_and_put_in_place(platform::FileCommit& file, const std::wstring& path, const void* data, std::size_t size) {
+  if (!file.write(data, size)) return WHOLE_FILE_WRITE;
+  return file.commit(path, platform::Placing::replace) == platform::CommitResult::ok ? WHOLE_FILE_OK
+                                                                                      : WHOLE_FILE_WRITE;
+}
+
+}  // namespace
+
+bool create_beside(platform::FileCommit& file, const std::wstring& target) {
+  return create_under_free_name(file, target) && file.set_mode(0644);
 }
 
 int write_whole_file(const std::wstring& path, const void* data, std::size_t size) {
   platform::FileCommit file(platform::Contents::plain);
   if (!create_beside(file, path)) return WHOLE_FILE_OPEN;
-  if (!file.write(data, size)) return WHOLE_FILE_WRITE;
-  return file.commit(path, platform::Placing::replace) == platform::CommitResult::ok ? WHOLE_FILE_OK
-                                                                                      : WHOLE_FILE_WRITE;
+  return write_and_put_in_place(file, path, data, size);
+}
+
+int write_whole_secret_file(const std::wstring& path, const void* data, std::size_t size) {
+  platform::FileCommit file(platform::Contents::secret);
+  if (!create_under_free_name(file, path)) return WHOLE_FILE_OPEN;
+  return write_and_put_in_place(file, path, data, size);
 }

@@ -40,6 +40,9 @@ int read_optional_file(const std::wstring& path, std::vector<std::uint8_t>& byte
 // renamed over it. 12 when the new file cannot be made, 47 when it was not
 // written or moved; the file at `path` is then as it was.
 int write_whole_file(const std::wstring& path, const void* data, std::size_t size);
+// The same for key material: the new file owner-only, wiped when it does
+// not get there.
+int write_whole_secret_file(const std::wstring& path, const void* data, std::size_t size);
 
 // Creates the new file that is to replace `target` under a free name beside
 // it, readable by others where the system has permission bits; false when

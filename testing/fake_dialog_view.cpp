@@ -85,6 +85,7 @@ void FakeDialogView::end(int value) {
 int FakeDialogView::message_box(const std::wstring& text, const std::wstring& caption, platform::MessageIcon icon,
                                 platform::MessageButtons buttons) {
   boxes.push_back(Box{text, caption, icon, buttons});
+  if (on_box) on_box(text);
   if (!box_answers.empty()) {
     const int answer = box_answers.front();
     box_answers.pop_front();

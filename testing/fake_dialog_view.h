@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -62,6 +63,8 @@ class FakeDialogView : public common::DialogView {
   unsigned ended_at_ms = 0;
   std::vector<Box> boxes;
   std::deque<int> box_answers;  // answers in turn; then each box's first button
+  // Called with each box's text before it is answered (the world may change).
+  std::function<void(const std::wstring&)> on_box;
   std::vector<Launch> programs;
   std::vector<Opened> opened;
   std::vector<bool> cursor_changes;  // each set_wait_cursor call

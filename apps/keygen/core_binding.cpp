@@ -34,10 +34,10 @@ void show(platform::WindowHandle owner, const char* format, const std::string& p
   platform::message_box({owner, text, "Ошибка", platform::MessageIcon::error, platform::MessageButtons::ok});
 }
 
-// cr_init_zarn4 on the library's folder and cr_uninit of what it opened;
-// both results ignored.
-void probe(const binding::CoreTable& core, const std::string& library_path) {
-  if (core.cr_init_zarn4 == nullptr && core.cr_init_zarn4_7 == nullptr) return;
+}  // namespace
+
+void ProbeCore(const binding::CoreTable& core, const std::string& library_path) {
+  if ((core.cr_init_zarn4 == nullptr && core.cr_init_zarn4_7 == nullptr) || core.cr_uninit == nullptr) return;
   const std::size_t cut = operations::last_separator(library_path);
   const std::string folder = operations::core_path(cut == std::string::npos ? std::string()
                                                                              : library_path.substr(0, cut + 1));
@@ -46,8 +46,6 @@ void probe(const binding::CoreTable& core, const std::string& library_path) {
   core.init_zarn4(folder.c_str(), 0, nullptr, nullptr, "", nullptr, nullptr, &flags, &context, nullptr, 0, nullptr);
   core.cr_uninit(context);
 }
-
-}  // namespace
 
 const std::vector<const char*>& keygen_core_names() {
   static const std::vector<const char*> names = {
@@ -102,7 +100,7 @@ int BindCoreForKeyGeneration(platform::WindowHandle owner, const std::string& li
     show(owner, message, library_path);
     return 1;
   }
-  probe(core, library_path);
+  ProbeCore(core, library_path);
   return 0;
 }
 

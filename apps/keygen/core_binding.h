@@ -32,4 +32,8 @@ inline constexpr char message_group_b[] =
 int BindCoreForKeyGeneration(platform::WindowHandle owner, const std::string& library_path,
                              binding::CoreTable& core);
 
+// cr_init_zarn4 on the library's folder and cr_uninit of what it opened,
+// both results ignored: the probe every binding of the core ends with.
+void ProbeCore(const binding::CoreTable& core, const std::string& library_path);
+
 }  // namespace keygen

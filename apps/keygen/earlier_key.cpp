@@ -5,6 +5,8 @@
 
 #include "apps/keygen/carrier_drivers.h"
 #include "apps/keygen/flow_boxes.h"
+#include "apps/keygen/key_generation.h"
+#include "apps/keygen/master_key_steps.h"
 #include "apps/keygen/one_component_keys.h"
 #include "common/operation_log.h"
 #include "operations/keys/secret_text.h"
@@ -31,8 +33,10 @@ struct KeyImage {
 
 class Activation {
  public:
-  Activation(FerrowState& state, common::DialogView& view, const Pause& pause)
-      : state_(state), core_(state.core), view_(view), pause_(pause) {}
+  // `master_key` null: a one-component key; else the place of the
+  // master-key file and its form.
+  Activation(FerrowState& state, common::DialogView& view, const Pause& pause, const MasterKeyPlace* master_key)
+      : state_(state), core_(state.core), view_(view), pause_(pause), master_key_(master_key) {}
   ~Activation() { state_.close_flow(); }
 
   void run();
@@ -40,6 +44,8 @@ class Activation {
  private:
   bool choose_carrier();
   bool open_context();
+  // Two-component keys: the main key in the context, the record read.
+  bool take_master_key();
   bool wait();
   // 0 with the key's identifier in `identifier`; the last result otherwise.
   int find_key(bool reserve, std::string& identifier);
@@ -52,6 +58,8 @@ class Activation {
   const binding::CoreTable& core_;
   common::DialogView& view_;
   const Pause& pause_;
+  const MasterKeyPlace* master_key_;
+  MasterKeyRecord record_;
   int mode_ = 1;
   unsigned char number_[100] = {};
   int number_length_ = sizeof number_;
@@ -99,6 +107,11 @@ bool Activation::open_context() {
   return true;
 }
 
+bool Activation::take_master_key() {
+  if (master_key_ == nullptr) return true;
+  return LoadMainKeyForFlow(state_) && ReadMasterKey(state_, view_, master_key_->path, master_key_->installed, record_);
+}
+
 bool Activation::wait() {
   number_length_ = sizeof number_;
   if (wait_for_carrier(state_,
@@ -116,10 +129,18 @@ int Activation::find_key(bool reserve, std::string& identifier) {
     char found[100] = {};
     int found_length = sizeof found;
     int length = number_length_;
-    result = reserve ? core_.cr_load_elgkey_ext(state_.context, nullptr, 0, nullptr, 0, number_, &length, found,
-                                                &found_length, 1, &state_.found_key)
-                     : core_.cr_load_elgkey(state_.context, nullptr, 0, nullptr, 0, number_, &length, found,
-                                            &found_length, &state_.found_key);
+    const unsigned char* record = record_.bytes.data();
+    const int size = operations::mk_record_size;
+    if (master_key_ != nullptr)
+      result = reserve ? core_.cr_load_elgkey_mk_ext(state_.context, record, size, nullptr, 0, number_, &length, found,
+                                                     &found_length, 1, &state_.found_key)
+                       : core_.cr_load_elgkey_mk(state_.context, record, size, nullptr, 0, number_, &length, found,
+                                                 &found_length, &state_.found_key);
+    else
+      result = reserve ? core_.cr_load_elgkey_ext(state_.context, nullptr, 0, nullptr, 0, number_, &length, found,
+                                                  &found_length, 1, &state_.found_key)
+                       : core_.cr_load_elgkey(state_.context, nullptr, 0, nullptr, 0, number_, &length, found,
+                                              &found_length, &state_.found_key);
     if (result == 0) {
       core_.cr_elgkey_close(state_.context, state_.found_key);
       state_.found_key = 0;
@@ -167,7 +188,7 @@ void Activation::fail(int result) {
 }
 
 void Activation::run() {
-  if (!choose_carrier() || !open_context() || !wait()) return;
+  if (!choose_carrier() || !open_context() || !take_master_key() || !wait()) return;
   view_.set_wait_cursor(true);
   std::string reserve_identifier;
   int result = find_key(true, reserve_identifier);
@@ -225,7 +246,12 @@ void Activation::run() {
 }  // namespace
 
 void ActivateEarlierKey(FerrowState& state, common::DialogView& view, const Pause& pause) {
-  Activation(state, view, pause).run();
+  Activation(state, view, pause, nullptr).run();
+}
+
+void ActivateEarlierTwoComponentKey(FerrowState& state, common::DialogView& view, const MasterKeyPlace& master_key,
+                                    const Pause& pause) {
+  Activation(state, view, pause, &master_key).run();
 }
 
 }  // namespace keygen

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "apps/keygen/ferrow_state.h"
 #include "common/dialog_view.h"
@@ -20,5 +21,18 @@ using Pause = std::function<void(unsigned ms)>;
 
 // The page's button (and the wizard's page 2).
 void ActivateEarlierKey(FerrowState& state, common::DialogView& view, const Pause& pause = {});
+
+// The master-key file of a two-component key, and whether it holds the
+// record (else the 64 raw bytes).
+struct MasterKeyPlace {
+  std::wstring path;
+  bool installed = true;
+};
+
+// The two-component page's button: the main key loaded and the master-key
+// record read before the carrier is asked for; the keys looked for and
+// checked under the record.
+void ActivateEarlierTwoComponentKey(FerrowState& state, common::DialogView& view, const MasterKeyPlace& master_key,
+                                    const Pause& pause = {});
 
 }  // namespace keygen

@@ -4,6 +4,7 @@
 #include "apps/keygen/earlier_key.h"
 #include "apps/keygen/ferrow_texts.h"
 #include "apps/keygen/one_component_keys.h"
+#include "apps/keygen/two_component_keys.h"
 #include "operations/keys/generator_key.h"
 #include "operations/keys/prompter.h"
 
@@ -66,6 +67,8 @@ StartOutcome run_ferrow(FerrowState& state, FerrowFrontEnds& front_ends) {
     state.operations.activate_one_component = [](FerrowState& s, common::DialogView& page) {
       ActivateEarlierKey(s, page);
     };
+  if (!state.operations.generate_two_component) state.operations.generate_two_component = RunTwoComponentPage;
+  if (!state.operations.activate_two_component) state.operations.activate_two_component = RunTwoComponentActivation;
   if (BindCoreForKeyGeneration(nullptr, state.settings.dll_path, state.core) != 0)
     return StartOutcome::core_not_bound;
   if (state.settings.use_wizard != 0) {

@@ -18,6 +18,11 @@ struct OneComponentRequest {
   std::wstring key_path;  // the private key's file (carrier mode 0)
 };
 
+// A page's values for its OK (`token_radio` its token radio): the key
+// file's place read from the drive list unless the wizard decided it, the
+// public-key folder remembered. False when no place was chosen.
+bool ReadPageRequest(FerrowState& state, common::DialogView& page, int token_radio, OneComponentRequest& request);
+
 // The page's OK: its values taken, the key file's place read from the drive
 // list, the folder remembered, the generation run.
 void RunOneComponentPage(FerrowState& state, common::DialogView& page);

@@ -17,7 +17,8 @@ enum class OutputWrite {
   given_up,   // could not be made, and the user answered No to `retry_question`
 };
 
+// `secret`: key material (owner-only, wiped when it does not get there).
 OutputWrite write_output_file(common::DialogView& view, const std::wstring& path, const void* data, std::size_t size,
-                              const std::string& retry_question);
+                              const std::string& retry_question, bool secret = false);
 
 }  // namespace keygen

@@ -27,16 +27,6 @@ using testing_support::FakeDialogView;
 
 const std::string data_dir = ZARN_TEST_DATA_DIR;
 
-// A view whose boxes can change the world before they are answered.
-class ScriptedView : public FakeDialogView {
- public:
-  std::function<void(const std::wstring&)> on_box;
-  int message_box(const std::wstring& text, const std::wstring& caption, platform::MessageIcon icon,
-                  platform::MessageButtons buttons) override {
-    if (on_box) on_box(text);
-    return FakeDialogView::message_box(text, caption, icon, buttons);
-  }
-};
 
 class CarrierDialogs : public carrier_test::SimTest {
  protected:
@@ -125,7 +115,7 @@ TEST_F(CarrierDialogs, TheTabletsMainKeyIsLoadedWhenTheTabletAnswers) {
 TEST_F(CarrierDialogs, ATabletWithoutTheMainKeyIsToldThenTheKeyIsRead) {
   tablet_with_main_key(nullptr);
   open_flow_context();
-  ScriptedView view;
+  FakeDialogView view;
   view.on_box = [this](const std::wstring&) { copy_main_key("gk_plain.db3"); };
   keygen::CAttachKeyCarrier dialog(state_);
   view.run(dialog);
