@@ -8,17 +8,23 @@
 #include <commctrl.h>
 #include <prsht.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
 
 #include "apps/keygen/carrier_dialogs.h"
+#include "apps/keygen/core_binding.h"
+#include "apps/keygen/ferrow_startup.h"
+#include "apps/keygen/master_key_creation.h"
 #include "apps/keygen/new_password_dialog.h"
+#include "apps/keygen/tests/ferrow_program.h"
 #include "apps/keygen/wizard_master_key.h"
 #include "apps/keygen/windows/ferrow_windows.h"
 #include "platform/codepage.h"
 #include "platform/library.h"
+#include "testing/fake_dialog_view.h"
 #include "testing/settings_registry.h"
 #include "winui/behaviour_dialog.h"
 #include "winui/tests/dialog_driver.h"
@@ -327,26 +333,63 @@ TEST_F(FerrowWindows, TheWizardWalksBothBranchesToFinish) {
   EXPECT_EQ(state_->wizard.master_key_path, platform::program_directory() + L"mask.key");
 }
 
+// The master key made through a second load of the core: the main key's
+// files ask for their password in the program's own dialog; the record is
+// written, the first load's table given back.
+TEST_F(FerrowWindows, TheMasterKeyIsMadeWithTheMainKeysPassword) {
+  const std::filesystem::path data = ZARN_TEST_DATA_DIR;
+  std::filesystem::copy_file(data / "gk_protected.db3", folder_ / "gk.db3");
+  std::filesystem::copy_file(data / "uz.db3", folder_ / "uz.db3");
+  const std::string library = utf8(platform::program_directory() + L"zarn_viz64.dll");
+  ASSERT_EQ(keygen::BindCoreForKeyGeneration(nullptr, library, state_->core), 0);
+  const binding::CoreTable first = state_->core;
+  keygen_windows::install_window_operations(*state_);
+  state_->operations.init_prnd_key = keygen::init_prnd_key_in_boxes;
+  testing_support::EnvironmentScope environment;
+  std::wstring events;
+  for (int i = 0; i < 80; ++i)
+    events += L"key " + std::to_wstring(65 + i % 26) + L" " + std::to_wstring(1000 * i + 7 * i * i) + L";";
+  environment.set("ZARN_RANDOM_SCRIPT", events);
+  environment.set("ZARN_MESSAGE_BOX_LOG", (folder_ / "boxes.txt").wstring());
+  keygen::MasterKeyCreation request;
+  request.library_path = library;
+  request.gk_db3 = utf8((folder_ / "gk.db3").wstring());
+  request.uz_db3 = utf8((folder_ / "uz.db3").wstring());
+  request.master_key_path = (folder_ / "keys" / "mask.key").wstring();
+  std::wstring prompt;
+  bool pictured = false;
+  DialogDriver driver([&] {
+    HWND window = winui_test::wait_for_dialog(L"Quillmark 5.7.5");
+    if (!window) return false;
+    prompt = control_text(window, PASSWORD_PROMPT);
+    SendDlgItemMessageW(window, PASSWORD_EDIT, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"secret"));
+    pictured = winui_test::screenshot(window, "ferrow-master-key-password");
+    winui_test::post_click(window, IDOK);
+    return true;
+  });
+  testing_support::FakeDialogView page;
+  keygen::CreateMasterKey(*state_, page, request);
+  EXPECT_TRUE(driver.finish());
+  EXPECT_TRUE(pictured);
+  EXPECT_EQ(prompt, L"Введите пароль для Главного Ключа, вставьте Fobrix:");
+  ASSERT_FALSE(page.boxes.empty());
+  EXPECT_EQ(page.boxes.back().text, L"Мастер ключ сгенерирован успешно");
+  EXPECT_EQ(std::filesystem::file_size(folder_ / "keys" / "mask.key"), 108u);
+  EXPECT_EQ(state_->core.cr_init, first.cr_init);
+  // The first load still serves.
+  int flags = 0;
+  cr_handle context = 0;
+  EXPECT_EQ(state_->core.cr_init(0, "", "", "", nullptr, nullptr, &flags, &context), 0);
+  state_->core.cr_uninit(context);
+}
+
 // The program itself, started as a user starts it.
 class FerrowProgram : public FerrowWindows {
  protected:
-  void set_required(const std::wstring& library) {
-    registry_.user("pathSetupDll", testing_support::text_value(utf8(library)));
-    registry_.user("fileName_gk.db3", testing_support::text_value("a:\\gk.db3"));
-    registry_.user("fileName_uz.db3", testing_support::text_value("a:\\uz.db3"));
-    registry_.user("fileSignSKey", testing_support::text_value("a:\\sign.key"));
-    registry_.user("intSignSKeyDevice", testing_support::number_value(0));
-    registry_.user("intGkuzDevice", testing_support::number_value(0));
-    registry_.user("fileAdminPKBase", testing_support::text_value("c:\\base\\admin.dat"));
-    registry_.user("filePKeyShablon", testing_support::text_value("c:\\quillmark\\shablon.rtf"));
-    registry_.user("flagUseLog", testing_support::number_value(0));
-  }
-  PROCESS_INFORMATION start() {
-    std::wstring command = L"\"" + platform::program_directory() + L"Ferrow.exe\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    EXPECT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+  void set_required(const std::wstring& library) { ferrow_test::set_required(registry_, library); }
+  static PROCESS_INFORMATION start() {
+    const PROCESS_INFORMATION process = ferrow_test::start_ferrow();
+    EXPECT_NE(process.hProcess, nullptr);
     return process;
   }
   // Whether the wizard's current page came to hold the control.
@@ -366,25 +409,11 @@ class FerrowProgram : public FerrowWindows {
     return true;
   }
   // Waits for the program's end; its exit code (1 when it did not end).
-  static DWORD exit_code(const PROCESS_INFORMATION& process) {
-    DWORD code = 1;
-    if (WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code;
+  static DWORD exit_code(PROCESS_INFORMATION process) {
+    const long code = ferrow_test::finish_ferrow(process);
+    return code < 0 ? 1 : static_cast<DWORD>(code);
   }
-  static HWND window_of(DWORD process_id, const wchar_t* caption) {
-    HWND found = nullptr;
-    winui_test::wait_until([&] {
-      for (HWND w = FindWindowW(nullptr, caption); w != nullptr; w = FindWindowExW(nullptr, w, nullptr, caption)) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if (owner == process_id && IsWindowVisible(w)) found = w;
-      }
-      return found != nullptr;
-    }, 30000);
-    return found;
-  }
+  static HWND window_of(DWORD process_id, const wchar_t* caption) { return ferrow_test::window_of(process_id, caption); }
 };
 
 TEST_F(FerrowProgram, OpensTheWizard) {
