@@ -35,7 +35,7 @@ class Activation {
  public:
   // `master_key` null: a one-component key; else the place of the
   // master-key file and its form.
-  Activation(FerrowState& state, common::DialogView& view, const Pause& pause, const MasterKeyPlace* master_key)
+  Activation(FerrowState& state, common::DialogView& view, const Pause& pause, const MasterKeyFile* master_key)
       : state_(state), core_(state.core), view_(view), pause_(pause), master_key_(master_key) {}
   ~Activation() { state_.close_flow(); }
 
@@ -58,7 +58,7 @@ class Activation {
   const binding::CoreTable& core_;
   common::DialogView& view_;
   const Pause& pause_;
-  const MasterKeyPlace* master_key_;
+  const MasterKeyFile* master_key_;
   MasterKeyRecord record_;
   int mode_ = 1;
   unsigned char number_[100] = {};
@@ -249,7 +249,7 @@ void ActivateEarlierKey(FerrowState& state, common::DialogView& view, const Paus
   Activation(state, view, pause, nullptr).run();
 }
 
-void ActivateEarlierTwoComponentKey(FerrowState& state, common::DialogView& view, const MasterKeyPlace& master_key,
+void ActivateEarlierTwoComponentKey(FerrowState& state, common::DialogView& view, const MasterKeyFile& master_key,
                                     const Pause& pause) {
   Activation(state, view, pause, &master_key).run();
 }

@@ -24,7 +24,7 @@ void ActivateEarlierKey(FerrowState& state, common::DialogView& view, const Paus
 
 // The master-key file of a two-component key, and whether it holds the
 // record (else the 64 raw bytes).
-struct MasterKeyPlace {
+struct MasterKeyFile {
   std::wstring path;
   bool installed = true;
 };
@@ -32,7 +32,7 @@ struct MasterKeyPlace {
 // The two-component page's button: the main key loaded and the master-key
 // record read before the carrier is asked for; the keys looked for and
 // checked under the record.
-void ActivateEarlierTwoComponentKey(FerrowState& state, common::DialogView& view, const MasterKeyPlace& master_key,
+void ActivateEarlierTwoComponentKey(FerrowState& state, common::DialogView& view, const MasterKeyFile& master_key,
                                     const Pause& pause = {});
 
 }  // namespace keygen

@@ -53,7 +53,7 @@ bool functions_present(const binding::CoreTable& core) {
 
 class Creation {
  public:
-  Creation(FerrowState& state, common::DialogView& view, const MasterKeyCreation& request)
+  Creation(FerrowState& state, common::DialogView& view, const MasterKeyPlace& request)
       : state_(state), view_(view), request_(request) {}
 
   // Steps 3 to 9 on the bound table.
@@ -71,7 +71,7 @@ class Creation {
 
   FerrowState& state_;
   common::DialogView& view_;
-  const MasterKeyCreation& request_;
+  const MasterKeyPlace& request_;
 };
 
 bool Creation::load_from_carrier(int& result) {
@@ -94,8 +94,8 @@ bool Creation::load_from_carrier(int& result) {
 }
 
 bool Creation::load_from_files(int& result) {
-  const std::string gk = operations::core_path(request_.gk_db3);
-  const std::string uz = operations::core_path(request_.uz_db3);
+  const std::string gk = operations::core_path(utf8(request_.main_key_path));
+  const std::string uz = operations::core_path(utf8(request_.sbox_path));
   int flags = 0;
   result = open(gk.c_str(), uz.c_str(), "", flags);
   if (result == result_password_needed) {
@@ -145,7 +145,7 @@ bool Creation::write_record(const unsigned char* record, int length) {
 
 void Creation::run() {
   if (!load_main_key()) return;
-  const std::string prnd_key = state_.main_key_on_carrier() ? std::string() : request_.gk_db3;
+  const std::string prnd_key = state_.main_key_on_carrier() ? std::string() : utf8(request_.main_key_path);
   if (state_.operations.init_prnd_key &&
       state_.operations.init_prnd_key(state_, 1, state_.carrier_mode, prnd_key) != 0)
     return;
@@ -166,7 +166,7 @@ void Creation::run() {
 
 }  // namespace
 
-void CreateMasterKey(FerrowState& state, common::DialogView& view, const MasterKeyCreation& request) {
+void CreateMasterKey(FerrowState& state, common::DialogView& view, const MasterKeyPlace& request) {
   const platform::LibraryHandle module =
       common::LoadCryptoCore(platform::to_wide(request.library_path, platform::CodePage::utf8));
   if (module == nullptr) {

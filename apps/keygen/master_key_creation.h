@@ -7,20 +7,16 @@
 #include <string>
 
 #include "apps/keygen/ferrow_state.h"
+#include "apps/keygen/wizard_sheet.h"
 #include "common/dialog_view.h"
 
 namespace keygen {
 
-struct MasterKeyCreation {
-  std::string library_path;  // the wizard's pathSetupDll (UTF-8)
-  std::string gk_db3;        // the wizard's main-key and S-box files (UTF-8)
-  std::string uz_db3;
-  std::wstring master_key_path;
-};
-
 // Every message shown over `view`. The program-wide table serves this load
 // while the flow runs and is given back afterwards, before the load is
 // freed (the first load stays).
-void CreateMasterKey(FerrowState& state, common::DialogView& view, const MasterKeyCreation& request);
+// `place` is page 6's: the library path, the main key's files, the
+// master-key file.
+void CreateMasterKey(FerrowState& state, common::DialogView& view, const MasterKeyPlace& place);
 
 }  // namespace keygen

@@ -41,7 +41,7 @@ void RunTwoComponentPage(FerrowState& state, common::DialogView& page) {
 }
 
 void RunTwoComponentActivation(FerrowState& state, common::DialogView& page) {
-  MasterKeyPlace master_key;
+  MasterKeyFile master_key;
   master_key.path = page.text(PAGE_TWO_MASTER_FILE);
   master_key.installed = page.checked(PAGE_TWO_MASTER_INSTALLED);
   ActivateEarlierTwoComponentKey(state, page, master_key);

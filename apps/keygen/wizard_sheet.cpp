@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "apps/keygen/master_key_creation.h"
 #include "apps/keygen/resources/ferrow.rh"
 #include "apps/keygen/wizard_key_type.h"
 #include "apps/keygen/wizard_location.h"
@@ -45,6 +46,9 @@ bool core_lacks_master_key(const std::string& library_path) {
 WizardSteps default_wizard_steps() {
   WizardSteps steps;
   steps.core_lacks_master_key = core_lacks_master_key;
+  steps.create_master_key = [](FerrowState& state, const MasterKeyPlace& place, common::DialogView& view) {
+    CreateMasterKey(state, view, place);
+  };
   steps.exit_program = [](int code) { std::exit(code); };
   return steps;
 }

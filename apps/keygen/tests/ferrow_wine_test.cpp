@@ -351,10 +351,10 @@ TEST_F(FerrowWindows, TheMasterKeyIsMadeWithTheMainKeysPassword) {
     events += L"key " + std::to_wstring(65 + i % 26) + L" " + std::to_wstring(1000 * i + 7 * i * i) + L";";
   environment.set("ZARN_RANDOM_SCRIPT", events);
   environment.set("ZARN_MESSAGE_BOX_LOG", (folder_ / "boxes.txt").wstring());
-  keygen::MasterKeyCreation request;
+  keygen::MasterKeyPlace request;
   request.library_path = library;
-  request.gk_db3 = utf8((folder_ / "gk.db3").wstring());
-  request.uz_db3 = utf8((folder_ / "uz.db3").wstring());
+  request.main_key_path = (folder_ / "gk.db3").wstring();
+  request.sbox_path = (folder_ / "uz.db3").wstring();
   request.master_key_path = (folder_ / "keys" / "mask.key").wstring();
   std::wstring prompt;
   bool pictured = false;
