@@ -9,6 +9,7 @@
 
 #include "apps/keygen/cert_request.h"
 #include "apps/keygen/tests/one_component_fixture.h"
+#include "apps/keygen/tests/two_component_fixture.h"
 #include "testing/openssl_program.h"
 #include "testing/program_run.h"
 
@@ -140,6 +141,30 @@ TEST_F(KeyRequest, TheCertificateRecordsSignatureVerifiesWithTheEngine) {
     run = openssl({"dgst", "-md_gost94", "-verify", utf8(path("key.pem")), "-signature", utf8(path("signature.bin")),
                    utf8(path("changed.bin"))});
     EXPECT_NE(run.code, 0) << run.output;
+  }
+}
+
+// Two-component keys (a key file, a tablet's reserve area) asked for a
+// request: the engine verifies the new key's signature over it.
+class TwoComponentRequest : public keygen_test::TwoComponent {};
+
+TEST_F(TwoComponentRequest, TheEngineVerifiesTheRequestOfATwoComponentKey) {
+  for (const int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    TearDown();
+    SetUp();
+    if (mode == 1) tablet();
+    state_.wizard.kind = 2;
+    state_.wizard.output_kind = 2;
+    state_.wizard.identifier = L"ABCD0001sIvanov";
+    state_.owner = {L"Иванов Иван Иванович", L"Главный бухгалтер", L"Банк"};
+    keygen::GenerateTwoComponentKeys(state_, page_, two_request(mode, mode == 1, "mask.key", true));
+    ASSERT_FALSE(page_.boxes.empty());
+    EXPECT_EQ(page_.boxes.back().caption, L"Ключи ЭП созданы успешно!");
+    const ProgramRun run = testing_support::run_openssl_with_engine(
+        utf8(path("openssl.cnf")), {"req", "-verify", "-noout", "-in", utf8(path("pub/ABCD0001.req"))});
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("verify OK"), std::string::npos) << run.output;
   }
 }
 

@@ -4,115 +4,19 @@
 // area; each key loads under the record in a fresh context keyed with the
 // same main key and signs. The two-component activation, and the master
 // key's creation through a second load of the core.
+#include <filesystem>
+
 #include "apps/keygen/earlier_key.h"
 #include "apps/keygen/master_key_creation.h"
-#include "apps/keygen/tests/one_component_fixture.h"
-#include "apps/keygen/two_component_keys.h"
+#include "apps/keygen/tests/two_component_fixture.h"
 #include "platform/file_faults.h"
-
-#include <filesystem>
 
 namespace {
 
+using keygen_test::data_dir;
 using keygen_test::read_bytes;
-using testing_support::FakeDialogView;
+using keygen_test::TwoComponent;
 using keygen_test::utf8;
-
-const std::string data_dir = ZARN_TEST_DATA_DIR;
-
-class TwoComponent : public keygen_test::OneComponent {
- protected:
-  void SetUp() override {
-    OneComponent::SetUp();
-    state_.settings.gk_db3 = data_dir + "/gk_plain.db3";
-    state_.settings.uz_db3 = data_dir + "/uz.db3";
-    const auto earlier = state_.operations.run_dialog;
-    state_.operations.run_dialog = [this, earlier](int dialog, common::DialogBehaviour& behaviour) {
-      if (dialog != FERROW_ENTER_PASSWORD) return earlier(dialog, behaviour);
-      FakeDialogView view;
-      view.run(behaviour);
-      password_prompts_.push_back(view.controls[PASSWORD_PROMPT].text);
-      if (!view.ended()) {
-        view.type(PASSWORD_EDIT, main_key_password_);
-        view.click(main_key_password_.empty() ? common::id_cancel : common::id_ok);
-      }
-      return view.result.value_or(common::id_cancel);
-    };
-    make_master_key();
-  }
-
-  // A master key made by the core in a context holding the main key: its
-  // 64 raw bytes and its record, in files beside the test.
-  void make_master_key() {
-    int flags = 0;
-    cr_handle context = 0;
-    ASSERT_EQ(cr_init(0, state_.settings.gk_db3.c_str(), state_.settings.uz_db3.c_str(), "", nullptr, nullptr, &flags,
-                      &context),
-              0);
-    ASSERT_EQ(keygen_test::seed_generator(context), 0);
-    raw_.resize(64);
-    int raw_length = 64;
-    ASSERT_EQ(cr_gen_masterkey(context, &raw_[0], &raw_length), 0);
-    record_.resize(108);
-    int record_length = 108;
-    ASSERT_EQ(cr_install_masterkey(context, raw_.data(), 64, &record_[0], &record_length), 0);
-    cr_uninit(context);
-    ASSERT_TRUE(platform::sim::write_file(path("mask.key"), record_));
-    ASSERT_TRUE(platform::sim::write_file(path("mask.raw"), raw_));
-  }
-
-  keygen::TwoComponentRequest two_request(int mode, bool reserve, const char* file, bool installed) {
-    keygen::TwoComponentRequest r;
-    static_cast<keygen::OneComponentRequest&>(r) = request(mode, reserve);
-    r.master_key_path = path(file);
-    r.master_key_installed = installed;
-    return r;
-  }
-
-  // The record the core makes of `raw` in a context holding the main key.
-  std::string record_of(const std::string& raw) {
-    int flags = 0;
-    cr_handle context = 0;
-    cr_init(0, state_.settings.gk_db3.c_str(), state_.settings.uz_db3.c_str(), "", nullptr, nullptr, &flags, &context);
-    keygen_test::seed_generator(context);
-    std::string record(108, '\0');
-    int length = 108;
-    EXPECT_EQ(cr_install_masterkey(context, raw.data(), static_cast<int>(raw.size()), &record[0], &length), 0);
-    cr_uninit(context);
-    return record;
-  }
-
-  // The key loads under `record` in a fresh context holding the same main
-  // key, and signs what its public key file checks.
-  void expect_key_loads_under(const std::string& record, int mode, bool reserve) {
-    const std::string public_file = read_bytes(path("pub/ABCD0001.key"));
-    ASSERT_EQ(public_file.size(), 288u);
-    int flags = 0;
-    cr_handle context = 0;
-    ASSERT_EQ(cr_init(mode, state_.settings.gk_db3.c_str(), state_.settings.uz_db3.c_str(), "", nullptr, nullptr,
-                      &flags, &context),
-              0);
-    char id[100] = {};
-    int id_length = sizeof id;
-    cr_handle key = 0;
-    if (mode == 0) {
-      const std::string key_path = utf8(path("keys/sign_ABCD0001.key"));
-      ASSERT_EQ(cr_read_skey_mk(context, record.data(), 108, key_path.c_str(), id, &id_length, &key), 0);
-    } else {
-      unsigned char rom[100];
-      int rom_length = sizeof rom;
-      ASSERT_EQ(cr_load_elgkey_mk_ext(context, record.data(), 108, nullptr, 0, rom, &rom_length, id, &id_length,
-                                      reserve ? 1 : 0, &key),
-                0);
-    }
-    EXPECT_STREQ(id, "ABCD0001sIvanov");
-    keygen_test::expect_key_signs(context, key, public_file, id);
-  }
-
-  std::string raw_, record_;
-  std::wstring main_key_password_;
-  std::vector<std::wstring> password_prompts_;
-};
 
 TEST_F(TwoComponent, KeysUnderTheMasterKeyOnEachCarrier) {
   struct Case {
@@ -239,7 +143,7 @@ TEST_F(TwoComponent, TheReserveKeyIsBroughtIntoForceUnderTheRecord) {
   keygen::GenerateTwoComponentKeys(state_, page_, two_request(1, true, "mask.key", true));
   ASSERT_EQ(page_.boxes.back().caption, L"Ключи ЭП созданы успешно!");
   page_.boxes.clear();
-  keygen::MasterKeyPlace place;
+  keygen::MasterKeyFile place;
   place.path = path("mask.key");
   keygen::ActivateEarlierTwoComponentKey(state_, page_, place, [](unsigned) {});
   ASSERT_FALSE(page_.boxes.empty());
@@ -251,11 +155,11 @@ TEST_F(TwoComponent, TheReserveKeyIsBroughtIntoForceUnderTheRecord) {
 // The master key made through a second load of the core.
 class MasterKeyCreation : public TwoComponent {
  protected:
-  keygen::MasterKeyCreation creation(const std::wstring& library) {
-    keygen::MasterKeyCreation c;
+  keygen::MasterKeyPlace creation(const std::wstring& library) {
+    keygen::MasterKeyPlace c;
     c.library_path = utf8(library);
-    c.gk_db3 = state_.settings.gk_db3;
-    c.uz_db3 = state_.settings.uz_db3;
+    c.main_key_path = platform::to_wide(state_.settings.gk_db3, platform::CodePage::utf8);
+    c.sbox_path = platform::to_wide(state_.settings.uz_db3, platform::CodePage::utf8);
     c.master_key_path = path("made/mask.key");
     return c;
   }
@@ -341,7 +245,7 @@ TEST_F(MasterKeyCreation, TheOverwriteQuestionAndTheRetry) {
 
   // A folder in the file's place cannot be written: Yes tries again, No ends.
   page_.boxes.clear();
-  keygen::MasterKeyCreation blocked = creation(core_library());
+  keygen::MasterKeyPlace blocked = creation(core_library());
   blocked.master_key_path = path("made");
   page_.box_answers = {common::id_yes, common::id_yes, common::id_no};
   keygen::CreateMasterKey(state_, page_, blocked);
