@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -67,6 +68,21 @@ int tab_count(HWND window) {
   return -1;
 }
 
+// A driver for the password dialog 104: its prompt kept, `password`
+// typed, its picture taken, OK pressed.
+std::function<bool()> password_typist(const wchar_t* password, const char* picture, std::wstring& prompt,
+                                      bool& pictured) {
+  return [password, picture, &prompt, &pictured] {
+    HWND window = winui_test::wait_for_dialog(L"Quillmark 5.7.5");
+    if (!window) return false;
+    prompt = control_text(window, PASSWORD_PROMPT);
+    SendDlgItemMessageW(window, PASSWORD_EDIT, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(password));
+    pictured = winui_test::screenshot(window, picture);
+    winui_test::post_click(window, IDOK);
+    return true;
+  };
+}
+
 cr_result no_carrier(cr_handle, void*, int*) { return 30; }
 cr_result fake_init(int, const char*, const char*, const char*, char*, int*, int*, cr_handle* context) {
   *context = 0;
@@ -114,15 +130,7 @@ TEST_F(FerrowWindows, ThePasswordDialogHandsOnItsPassword) {
   winui::BehaviourDialog dialog(FERROW_ENTER_PASSWORD, behaviour);
   std::wstring prompt;
   bool pictured = false;
-  DialogDriver driver([&] {
-    HWND window = winui_test::wait_for_dialog(L"Quillmark 5.7.5");
-    if (!window) return false;
-    prompt = control_text(window, PASSWORD_PROMPT);
-    SendDlgItemMessageW(window, PASSWORD_EDIT, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"abc123"));
-    pictured = winui_test::screenshot(window, "ferrow-password");
-    winui_test::post_click(window, IDOK);
-    return true;
-  });
+  DialogDriver driver(password_typist(L"abc123", "ferrow-password", prompt, pictured));
   EXPECT_EQ(dialog.run_modal(), IDOK);
   EXPECT_TRUE(driver.finish());
   EXPECT_EQ(prompt, L"Введите пароль для Главного Ключа, прижмите таблетку:");
@@ -358,15 +366,7 @@ TEST_F(FerrowWindows, TheMasterKeyIsMadeWithTheMainKeysPassword) {
   request.master_key_path = (folder_ / "keys" / "mask.key").wstring();
   std::wstring prompt;
   bool pictured = false;
-  DialogDriver driver([&] {
-    HWND window = winui_test::wait_for_dialog(L"Quillmark 5.7.5");
-    if (!window) return false;
-    prompt = control_text(window, PASSWORD_PROMPT);
-    SendDlgItemMessageW(window, PASSWORD_EDIT, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"secret"));
-    pictured = winui_test::screenshot(window, "ferrow-master-key-password");
-    winui_test::post_click(window, IDOK);
-    return true;
-  });
+  DialogDriver driver(password_typist(L"secret", "ferrow-master-key-password", prompt, pictured));
   testing_support::FakeDialogView page;
   keygen::CreateMasterKey(*state_, page, request);
   EXPECT_TRUE(driver.finish());
