@@ -269,12 +269,17 @@ TEST_F(MasterKeyCreation, AFailingWriteLeavesNoFile) {
 TEST_F(MasterKeyCreation, CoresThatCannotMakeIt) {
   // Each build under the core's name in a folder of its own.
   std::vector<std::wstring> libraries = {folder_.wide() + L"/nothing/x"};
-  for (const char* row : {"no_init", "three_arg_init"}) {
-    const std::filesystem::path variant = std::filesystem::path(VARIANTS_DIR) / row / VARIANT_FILE;
+  struct Row {
+    const char* name;
+    const wchar_t* file;
+  };
+  for (const Row row : {Row{"no_init", VARIANT_FILE}, Row{"three_arg_init", VARIANT_FILE},
+                        Row{"keygen_no_master_key", CORE_FILE}}) {
+    const std::filesystem::path variant = std::filesystem::path(VARIANTS_DIR) / row.name / row.file;
     if (!std::filesystem::exists(variant)) continue;
-    std::filesystem::create_directories(folder_.path() / row);
-    std::filesystem::copy_file(variant, folder_.path() / row / CORE_FILE);
-    libraries.push_back((folder_.path() / row / "x").wstring());
+    std::filesystem::create_directories(folder_.path() / row.name);
+    std::filesystem::copy_file(variant, folder_.path() / row.name / CORE_FILE);
+    libraries.push_back((folder_.path() / row.name / "x").wstring());
   }
   for (const std::wstring& library : libraries) {
     SCOPED_TRACE(utf8(library));
@@ -288,7 +293,7 @@ TEST_F(MasterKeyCreation, CoresThatCannotMakeIt) {
     EXPECT_EQ(state_.core.cr_init, first.cr_init);
     EXPECT_FALSE(platform::path_exists(path("made/mask.key")));
   }
-  EXPECT_EQ(libraries.size(), 3u);
+  EXPECT_EQ(libraries.size(), 4u);
 }
 
 }  // namespace
