@@ -36,22 +36,11 @@ echo "pictures: $pictures"
 
 demo=$(mktemp -d "${TMPDIR:-/tmp}/zarn-windows-demo.XXXXXX")
 echo "demo folder: $demo"
-export WINEPREFIX="$demo/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
-mkdir -p "$WINEPREFIX"
-display=:$((400 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY="$display"
-wine=/usr/lib/wine/wine64
-stop() {
-  /usr/lib/wine/wineserver -k </dev/null >/dev/null 2>&1 || true
-  kill "$xvfb_pid" 2>/dev/null || true
-}
-trap stop EXIT
-/usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
-$wine wineboot -i </dev/null >/dev/null 2>&1
-# Captions drawn without a window manager.
-$wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+export WINEPREFIX="$demo/wineprefix"
+source scripts/wine-session.sh
+trap wine_stop EXIT
+wine_start "$demo/logs"
+wine=$root/scripts/wine64.sh
 
 run() {
   echo "> $*"
@@ -92,7 +81,6 @@ ls "$pictures"/contextmenu_tablet_demo.png 2>/dev/null || true
 
 echo
 echo "=== the settings program: the demo's settings and the administrators' control value"
-bash scripts/wine-drive-a.sh
 mkdir -p "$demo/c/Quillmark" "$demo/c/Keys" "$demo/c/work"
 # The key set, natively: A: is the prefix's removable drive, C: a folder.
 (

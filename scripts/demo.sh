@@ -166,20 +166,12 @@ echo "=== the shared dialogs under wine64 (on a display of their own)"
 cd "$root"
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 --target shared_dialogs_demo >/dev/null
-export WINEPREFIX="$root/build/win64/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
-# A fresh clone has no prefix yet: the server needs its folder to start.
-mkdir -p "$WINEPREFIX"
-display=:$((300 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY="$display"
-/usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
-/usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1
-bash scripts/wine-drive-a.sh
+export WINEPREFIX="$root/build/win64/wineprefix"
+source scripts/wine-session.sh
+wine_start "$root/build/demo-logs"
 set +e
-/usr/lib/wine/wine64 build/win64/bin/shared_dialogs_demo.exe </dev/null 2>/dev/null
+scripts/wine64.sh build/win64/bin/shared_dialogs_demo.exe </dev/null 2>/dev/null
 code=$?
 set -e
 echo "[exit code $code]"
-/usr/lib/wine/wineserver -k </dev/null >/dev/null 2>&1
-kill "$xvfb_pid" 2>/dev/null
+wine_stop

@@ -8,6 +8,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 source scripts/stage-timer.sh
+source scripts/wine-session.sh
 
 logs=build/test-logs
 mkdir -p "$logs"
@@ -53,43 +54,17 @@ run_ctest() {
   ctest "$@" 2>&1 | tee "$log"
   return "${PIPESTATUS[0]}"
 }
+
 stage "native tests (linux-asan)" run_ctest linux-asan --preset linux-asan -j "$jobs" || status=1
 stage "constant-time check (linux, label ct)" run_ctest linux-ct --preset linux -L ct || status=1
 stage "race tests (linux-tsan)" run_ctest linux-tsan --preset linux-tsan -j "$jobs" || status=1
 
 wine_tests() {
-  export WINEPREFIX="$PWD/build/win64/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
-  # Windows that tests must show go to a private X server. It takes a free
-  # display itself and names it once it accepts connections: a number drawn
-  # here could be another run's on this machine, and a test started before
-  # the server listens has no display.
-  local display_file=$logs/xvfb-display.txt rc=0 waited=0
-  rm -f "$display_file"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" </dev/null >/dev/null 2>&1 &
-  local xvfb_pid=$!
-  until [ -s "$display_file" ]; do
-    if ! kill -0 "$xvfb_pid" 2>/dev/null || ((waited++ >= 300)); then
-      echo "Xvfb did not start"; return 1
-    fi
-    sleep 0.1
-  done
-  export DISPLAY=":$(cat "$display_file")"
-  # The server's own complaints go to a log: a process it ends for a
-  # protocol error exits with status 1 and says nothing itself. A running
-  # server spares every test process the wait for one to exit; a service
-  # that inherited ctest's pipe could hang it, hence the redirections.
-  export WINESERVER_LOG=$PWD/$logs/wineserver.txt
-  : >"$WINESERVER_LOG"
-  /usr/lib/wine/wineserver -p </dev/null >>"$WINESERVER_LOG" 2>&1
-  # Unrandomised, as cmake/wine-run.sh.in says why: the prefix's services
-  # are started here.
-  setarch -R /usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1
-  # A removable A: for the console tool's key files.
-  bash scripts/wine-drive-a.sh
+  export WINEPREFIX="$PWD/build/win64/wineprefix"
+  wine_start "$PWD/$logs" || return 1
+  local rc=0
   run_ctest win64 --preset win64 -j "$jobs" || rc=1
-  /usr/lib/wine/wineserver -k </dev/null >/dev/null 2>&1
-  kill "$xvfb_pid" 2>/dev/null
-  unset DISPLAY
+  wine_stop
   if [ -s "$WINESERVER_LOG" ]; then
     echo "the Wine server's log ($WINESERVER_LOG):"
     tail -n 20 "$WINESERVER_LOG"
