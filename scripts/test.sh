@@ -55,6 +55,15 @@ run_ctest() {
   return "${PIPESTATUS[0]}"
 }
 
+# list_tests <build tree>: every test program's tests listed side by side
+# before ctest, which would list them one after another as it starts
+# (scripts/list-tests.cmake).
+list_tests() {
+  find "$1" -name '*]_include.cmake' -print0 |
+    xargs -0 -r -P "$jobs" -I{} cmake -DDISCOVERY={} -P scripts/list-tests.cmake
+}
+
+stage "listing the native test programs" list_tests build/linux-asan || status=1
 stage "native tests (linux-asan)" run_ctest linux-asan --preset linux-asan -j "$jobs" || status=1
 stage "constant-time check (linux, label ct)" run_ctest linux-ct --preset linux -L ct || status=1
 stage "race tests (linux-tsan)" run_ctest linux-tsan --preset linux-tsan -j "$jobs" || status=1
@@ -63,6 +72,7 @@ wine_tests() {
   export WINEPREFIX="$PWD/build/win64/wineprefix"
   wine_start "$PWD/$logs" || return 1
   local rc=0
+  stage "listing the Windows test programs" list_tests build/win64 || rc=1
   run_ctest win64 --preset win64 -j "$jobs" || rc=1
   wine_stop
   if [ -s "$WINESERVER_LOG" ]; then
