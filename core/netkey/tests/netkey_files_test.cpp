@@ -13,8 +13,6 @@ namespace {
 
 using namespace netkey_test;
 
-constexpr int ENTRY = 36;
-
 std::uint32_t sum_of(const std::uint8_t* value) {
   std::uint32_t sum = 0;
   for (int i = 0; i < 32; i += 4)

@@ -12,8 +12,6 @@ namespace {
 
 using namespace netkey_test;
 
-constexpr int ENTRY = 36;
-
 // A short-form installed buffer: the header, then entries of the model's
 // installed file of subscriber 1 (valid under K1).
 Bytes buffer(int subscriber, int count, int entries) {

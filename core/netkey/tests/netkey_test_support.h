@@ -25,6 +25,9 @@ namespace netkey_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// One entry of a table, package or installed file: a key and its sum.
+constexpr int ENTRY = 36;
+
 inline std::string data_path(const std::string& name) { return std::string(NETKEY_TEST_DATA_DIR) + "/" + name; }
 inline std::string k1_gk() { return std::string(MAINKEY_TEST_DATA_DIR) + "/gk_plain.db3"; }
 inline std::string k1_uz() { return std::string(MAINKEY_TEST_DATA_DIR) + "/uz.db3"; }
