@@ -18,21 +18,12 @@ using namespace asn1_test;
 
 namespace {
 
-const std::string kPki = std::string(ZARN_TEST_DATA_DIR) + "/gost_pki";
-
 CertificateHandle committed(const std::string& stem) { return decode_certificate(read_file(kPki + "/" + stem + ".der")); }
 
 CertificateHandle new_certificate() {
   Certificate* certificate = nullptr;
   EXPECT_EQ(CreateCertificate(&certificate), 0);
   return CertificateHandle(certificate);
-}
-
-std::vector<uint8_t> prefixed(const char* dotted) {
-  uint8_t oid[64];
-  uint32_t size = sizeof oid;
-  EXPECT_EQ(ConvertStringToOid(dotted, oid, &size), 0);
-  return std::vector<uint8_t>(oid, oid + size);
 }
 
 template <typename Getter>
@@ -56,13 +47,6 @@ std::string entry_text(const X509Name* name, uint32_t rdn, uint32_t entry) {
 
 LibraryTime time_of(int year, int month, int day, int hour, int minute, int second) {
   return {year, month, day, hour, minute, second};
-}
-
-std::string text(const LibraryTime& t) {
-  char out[40];
-  std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                t.second);
-  return out;
 }
 
 TEST(Certificates, CommittedFilesReencodeAndDecodeInEveryForm) { check_certificate_files(kPki); }

@@ -19,8 +19,6 @@ using namespace asn1_test;
 
 namespace {
 
-const std::string kPki = std::string(ZARN_TEST_DATA_DIR) + "/gost_pki";
-
 std::vector<uint8_t> file(const std::string& name) { return read_file(kPki + "/" + name); }
 
 // The signature of each signer, in order.

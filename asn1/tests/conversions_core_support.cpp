@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "asn1/tests/asn1_test_support.h"
 #include "asn1/tests/cms_fixture.h"
 #include "asn1/tests/pki_fixture.h"
 #include "asn1/tests/request_fixture.h"
@@ -9,16 +10,6 @@
 #include "core/result_codes.h"
 
 namespace asn1_test {
-namespace {
-
-std::vector<uint8_t> prefixed(const char* dotted) {
-  uint8_t oid[64];
-  uint32_t size = sizeof oid;
-  EXPECT_EQ(ConvertStringToOid(dotted, oid, &size), 0);
-  return std::vector<uint8_t>(oid, oid + size);
-}
-
-}  // namespace
 
 std::vector<uint8_t> core_x509_signature(cr_handle key, const std::vector<uint8_t>& data) {
   uint8_t core_form[64];

@@ -14,6 +14,7 @@
 #include "asn1/asn1_api.h"
 #include "asn1/asn1_result.h"
 #include "asn1/conversions/shared_names.h"
+#include "asn1/tests/asn1_test_support.h"
 #include "asn1/tests/cms_fixture.h"
 #include "asn1/tests/pki_fixture.h"
 #include "asn1/time/library_time.h"
@@ -24,8 +25,6 @@
 using namespace asn1_test;
 
 namespace {
-
-const std::string kPki = std::string(ZARN_TEST_DATA_DIR) + "/gost_pki";
 
 void write_bytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary)

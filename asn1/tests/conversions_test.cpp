@@ -26,16 +26,6 @@ std::string cp1251(const std::string& utf8) {
   return platform::from_wide(platform::to_wide(utf8, platform::CodePage::utf8), platform::CodePage::cp1251);
 }
 
-std::vector<uint8_t> prefixed(const char* dotted) {
-  uint8_t oid[64];
-  uint32_t size = sizeof oid;
-  EXPECT_EQ(ConvertStringToOid(dotted, oid, &size), 0);
-  return std::vector<uint8_t>(oid, oid + size);
-}
-
-const std::vector<uint8_t> kCommonName = prefixed("2.5.4.3");
-const std::vector<uint8_t> kOrganization = prefixed("2.5.4.10");
-
 std::vector<uint8_t> counting(std::size_t n, uint8_t from) {
   std::vector<uint8_t> out(n);
   for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(from + i);

@@ -19,15 +19,6 @@ using namespace asn1_test;
 
 namespace {
 
-const std::string kPki = std::string(ZARN_TEST_DATA_DIR) + "/gost_pki";
-
-std::string text(const LibraryTime& t) {
-  char out[40];
-  std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                t.second);
-  return out;
-}
-
 std::string serial_at(const X509Crl* crl, uint32_t index) {
   uint8_t out[64];
   uint32_t size = sizeof out;
@@ -56,13 +47,6 @@ CrlHandle minimal_crl() {
   return crl;
 }
 
-std::vector<uint8_t> prefixed(const char* dotted) {
-  uint8_t oid[64];
-  uint32_t size = sizeof oid;
-  EXPECT_EQ(ConvertStringToOid(dotted, oid, &size), 0);
-  return std::vector<uint8_t>(oid, oid + size);
-}
-
 std::vector<uint8_t> name_der(const X509Name* name) {
   uint32_t size = 0;
   EXPECT_EQ(EncodeX509Name(name, nullptr, &size), 0);
@@ -70,11 +54,6 @@ std::vector<uint8_t> name_der(const X509Name* name) {
   EXPECT_EQ(EncodeX509Name(name, out.data(), &size), 0);
   return out;
 }
-
-struct NameDeleter {
-  void operator()(X509Name* name) const { FreeX509Name(name); }
-};
-using Name = std::unique_ptr<X509Name, NameDeleter>;
 
 // A name of one common name, in the string type given.
 Name common_name(const std::string& text, int string_type = 12) {

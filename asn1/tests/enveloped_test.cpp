@@ -18,15 +18,12 @@ using namespace asn1_test;
 
 namespace {
 
-const std::string kPki = std::string(ZARN_TEST_DATA_DIR) + "/gost_pki";
-
 // LengthPrefixedOids.
 const uint8_t kGost2001Oid[] = {6, 0x2A, 0x85, 0x03, 0x02, 0x02, 0x13};           // 1.2.643.2.2.19
 const uint8_t kGost89Oid[] = {6, 0x2A, 0x85, 0x03, 0x02, 0x02, 0x15};             // 1.2.643.2.2.21
 const uint8_t kCipherSetAOid[] = {7, 0x2A, 0x85, 0x03, 0x02, 0x02, 0x1F, 0x01};   // 1.2.643.2.2.31.1
 const uint8_t kCipherSetBOid[] = {7, 0x2A, 0x85, 0x03, 0x02, 0x02, 0x1F, 0x02};   // 1.2.643.2.2.31.2
 const uint8_t kTestAlgorithmOid[] = {4, 0x2A, 0x03, 0x04, 0x05};                   // 1.2.3.4.5
-const uint8_t kSigningTimeOid[] = {9, 0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x09, 0x05};
 
 // An element with a short-form length.
 std::vector<uint8_t> tlv(uint8_t identifier, const std::vector<uint8_t>& contents) {

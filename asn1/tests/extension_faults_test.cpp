@@ -48,24 +48,6 @@ void sweep(const Sweep& s) {
   ADD_FAILURE() << "more than " << kMostAllocations << " allocations";
 }
 
-template <typename Encode>
-std::string written(Encode encode) {
-  uint32_t size = 0;
-  const int result = encode(nullptr, &size);
-  if (result != 0) return "error " + std::to_string(result);
-  std::vector<uint8_t> out(size);
-  EXPECT_EQ(encode(out.data(), &size), 0);
-  return hex(out.data(), size);
-}
-
-X509GeneralNames* uri_names(const std::string& uri) {
-  X509GeneralNames* names = nullptr;
-  EXPECT_EQ(CreateX509GeneralNames(&names), 0);
-  EXPECT_EQ(AddX509GeneralName(names, asn1::kUniformResourceIdentifier, reinterpret_cast<const uint8_t*>(uri.data()),
-                               static_cast<uint32_t>(uri.size())),
-            0);
-  return names;
-}
 
 TEST(ExtensionFaults, FailedDistributionPointLeavesTheNamesWithTheCaller) {
   // An empty list, then one whose array is full (eight points).

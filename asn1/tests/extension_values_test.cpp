@@ -21,7 +21,7 @@ namespace {
 // The DER an Encode function writes, or "error <code>"; the size query is
 // checked on the way.
 template <typename Encode>
-std::string written(Encode encode) {
+std::string written_checking_sizes(Encode encode) {
   uint32_t size = 0;
   int result = encode(nullptr, &size);
   if (result != 0) return "error " + std::to_string(result);
@@ -50,9 +50,9 @@ TEST(ExtensionValues, BitMasksInMemoryOrder) {
   };
   for (const Case& c : cases) {
     const int mask = static_cast<int>(c.mask);
-    EXPECT_EQ(written([&](uint8_t* o, uint32_t* s) { return EncodeExtensionKeyUsage(mask, o, s); }), unspaced(c.der))
+    EXPECT_EQ(written_checking_sizes([&](uint8_t* o, uint32_t* s) { return EncodeExtensionKeyUsage(mask, o, s); }), unspaced(c.der))
         << std::hex << c.mask;
-    EXPECT_EQ(written([&](uint8_t* o, uint32_t* s) { return EncodeExtensionNetscapeCertificateType(mask, o, s); }),
+    EXPECT_EQ(written_checking_sizes([&](uint8_t* o, uint32_t* s) { return EncodeExtensionNetscapeCertificateType(mask, o, s); }),
               unspaced(c.der));
     const std::vector<uint8_t> der = bytes(c.der);
     int usage = -1;
@@ -87,7 +87,7 @@ TEST(ExtensionValues, BasicConstraints) {
       {-128, 200, "30 07 01 01 FF 02 02 00 C8"}, {0, 3, "30 03 02 01 03"},
   };
   for (const Write& w : writes)
-    EXPECT_EQ(written([&](uint8_t* o, uint32_t* s) { return EncodeExtensionBasicConstraints(w.ca, w.path, o, s); }),
+    EXPECT_EQ(written_checking_sizes([&](uint8_t* o, uint32_t* s) { return EncodeExtensionBasicConstraints(w.ca, w.path, o, s); }),
               unspaced(w.der));
 
   struct Read {
@@ -116,7 +116,7 @@ TEST(ExtensionValues, BasicConstraints) {
 
 TEST(ExtensionValues, SubjectKeyIdentifier) {
   const std::vector<uint8_t> id = bytes("AB CD EF");
-  EXPECT_EQ(written([&](uint8_t* o, uint32_t* s) { return EncodeExtensionSubjectKeyIdentifier(id.data(), 3, o, s); }),
+  EXPECT_EQ(written_checking_sizes([&](uint8_t* o, uint32_t* s) { return EncodeExtensionSubjectKeyIdentifier(id.data(), 3, o, s); }),
             "0403ABCDEF");
   const std::vector<uint8_t> der = bytes("04 03 AB CD EF");
   uint8_t out[3];
@@ -156,7 +156,7 @@ TEST(ExtensionValues, AuthorityKeyIdentifier) {
       {false, false, false, "30 00", "- - -"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(written([&](uint8_t* o, uint32_t* s) {
+    EXPECT_EQ(written_checking_sizes([&](uint8_t* o, uint32_t* s) {
                 return EncodeExtensionAuthorityKeyIdentifier(c.key ? key.data() : nullptr, size_of(key),
                                                              c.issuer ? issuer.data() : nullptr, size_of(issuer),
                                                              c.serial ? serial.data() : nullptr, size_of(serial), o,
@@ -198,21 +198,8 @@ TEST(ExtensionValues, AuthorityKeyIdentifier) {
             49);  // the serial's
 }
 
-struct GeneralNamesDeleter {
-  void operator()(X509GeneralNames* list) const { FreeX509GeneralNames(list); }
-};
-
-X509GeneralNames* uri_names(const std::string& uri) {
-  X509GeneralNames* names = nullptr;
-  EXPECT_EQ(CreateX509GeneralNames(&names), 0);
-  EXPECT_EQ(AddX509GeneralName(names, asn1::kUniformResourceIdentifier, reinterpret_cast<const uint8_t*>(uri.data()),
-                               static_cast<uint32_t>(uri.size())),
-            0);
-  return names;
-}
-
 std::string encoded_points(const Asn1List* list) {
-  return written([&](uint8_t* o, uint32_t* s) { return EncodeExtensionCrlDistributionPoints(list, o, s); });
+  return written_checking_sizes([&](uint8_t* o, uint32_t* s) { return EncodeExtensionCrlDistributionPoints(list, o, s); });
 }
 
 // The known answer of a point holding one URI, as OpenSSL writes it.
@@ -306,7 +293,7 @@ TEST(ExtensionValues, SingleElementValues) {
   };
   for (const Case& c : cases) {
     const std::vector<uint8_t> contents = bytes(c.contents), der = bytes(c.der);
-    EXPECT_EQ(written([&](uint8_t* o, uint32_t* s) { return c.encode(contents.data(), size_of(contents), o, s); }),
+    EXPECT_EQ(written_checking_sizes([&](uint8_t* o, uint32_t* s) { return c.encode(contents.data(), size_of(contents), o, s); }),
               unspaced(c.der));
     uint8_t out[8];
     uint32_t size = sizeof out;
@@ -323,8 +310,8 @@ TEST(ExtensionValues, SingleElementValues) {
   EXPECT_EQ(EncodeExtensionCrlNumber(redundant.data(), 2, nullptr, &size), 32);
   EXPECT_EQ(EncodeExtensionCrlNumber(redundant.data(), 0, nullptr, &size), 32);
 
-  EXPECT_EQ(written([](uint8_t* o, uint32_t* s) { return EncodeExtensionReasonCode(1, o, s); }), "0A0101");
-  EXPECT_EQ(written([](uint8_t* o, uint32_t* s) { return EncodeExtensionReasonCode(200, o, s); }), "0A0200C8");
+  EXPECT_EQ(written_checking_sizes([](uint8_t* o, uint32_t* s) { return EncodeExtensionReasonCode(1, o, s); }), "0A0101");
+  EXPECT_EQ(written_checking_sizes([](uint8_t* o, uint32_t* s) { return EncodeExtensionReasonCode(200, o, s); }), "0A0200C8");
   int code = -1;
   const std::vector<uint8_t> reason = bytes("0A 01 06"), not_enumerated = bytes("02 01 06");
   ASSERT_EQ(DecodeExtensionReasonCode(reason.data(), 3, &code), 0);
@@ -332,7 +319,7 @@ TEST(ExtensionValues, SingleElementValues) {
   EXPECT_EQ(DecodeExtensionReasonCode(not_enumerated.data(), 3, &code), 302);
 
   const std::vector<uint8_t> oid = bytes("06 2A 85 03 64 71 01");
-  EXPECT_EQ(written([&](uint8_t* o, uint32_t* s) { return EncodeExtensionParentAS(oid.data(), o, s); }),
+  EXPECT_EQ(written_checking_sizes([&](uint8_t* o, uint32_t* s) { return EncodeExtensionParentAS(oid.data(), o, s); }),
             "06062A8503647101");
   const std::vector<uint8_t> der = bytes("06 06 2A 85 03 64 71 01");
   uint8_t read[8];
@@ -352,7 +339,7 @@ TEST(ExtensionValues, InvalidityDateIsAlwaysGeneralized) {
   };
   for (const Case& c : cases) {
     const std::string expected = "180F" + hex(text(c.text));
-    EXPECT_EQ(written([&](uint8_t* o, uint32_t* s) { return EncodeExtensionInvalidityDate(&c.time, o, s); }),
+    EXPECT_EQ(written_checking_sizes([&](uint8_t* o, uint32_t* s) { return EncodeExtensionInvalidityDate(&c.time, o, s); }),
               expected);
     std::vector<uint8_t> der = bytes(expected);
     LibraryTime read{};
@@ -372,11 +359,11 @@ TEST(ExtensionValues, InvalidityDateIsAlwaysGeneralized) {
 
 TEST(ExtensionValues, KeyStorageAndSigningTools) {
   const std::vector<uint8_t> description = text("token");
-  EXPECT_EQ(written([](uint8_t* o, uint32_t* s) { return EncodeExtensionKeyStorage(2, nullptr, 5, o, s); }),
+  EXPECT_EQ(written_checking_sizes([](uint8_t* o, uint32_t* s) { return EncodeExtensionKeyStorage(2, nullptr, 5, o, s); }),
             "30030A0102");
-  EXPECT_EQ(written([&](uint8_t* o, uint32_t* s) { return EncodeExtensionKeyStorage(2, description.data(), 0, o, s); }),
+  EXPECT_EQ(written_checking_sizes([&](uint8_t* o, uint32_t* s) { return EncodeExtensionKeyStorage(2, description.data(), 0, o, s); }),
             "30030A0102");
-  const std::string with_text = written(
+  const std::string with_text = written_checking_sizes(
       [&](uint8_t* o, uint32_t* s) { return EncodeExtensionKeyStorage(3, description.data(), 5, o, s); });
   EXPECT_EQ(with_text, unspaced("30 0A 0A 01 03 0C 05") + hex(description));
   int type = 0;
@@ -394,7 +381,7 @@ TEST(ExtensionValues, KeyStorageAndSigningTools) {
 
   const std::vector<uint8_t> a = text("A"), bb = text("BB"), ccc = text("CCC");
   const uint8_t empty[1] = {0};
-  const std::string tools = written([&](uint8_t* o, uint32_t* s) {
+  const std::string tools = written_checking_sizes([&](uint8_t* o, uint32_t* s) {
     return EncodeExtensionIssuerSignTool(a.data(), 1, bb.data(), 2, ccc.data(), 3, empty, 0, o, s);
   });
   EXPECT_EQ(tools, unspaced("30 0E 0C 01 41 0C 02 42 42 0C 03 43 43 43 0C 00"));
@@ -421,7 +408,7 @@ TEST(ExtensionValues, ExtendedKeyUsages) {
   ASSERT_EQ(AddExtensionExtendedKeyUsage(list, server.data()), 0);
   ASSERT_EQ(AddExtensionExtendedKeyUsage(list, gost.data()), 0);
   ASSERT_EQ(AddExtensionExtendedKeyUsage(list, server.data()), 0);
-  const std::string der = written([&](uint8_t* o, uint32_t* s) { return EncodeExtensionExtendedKeyUsage(list, o, s); });
+  const std::string der = written_checking_sizes([&](uint8_t* o, uint32_t* s) { return EncodeExtensionExtendedKeyUsage(list, o, s); });
   EXPECT_EQ(der, unspaced("30 1D 06 08 2B 06 01 05 05 07 03 01 06 07 2A 85 03 02 02 22 06"
                           " 06 08 2B 06 01 05 05 07 03 01"));
   ASSERT_EQ(RemoveExtensionExtendedKeyUsage(list, 0), 0);
@@ -459,7 +446,7 @@ TEST(ExtensionValues, PoliciesAndTheirQualifiers) {
   EXPECT_EQ(AddExtensionPolicyQualifier(list, 1, cps.data(), two.data(), 4), 32);
   EXPECT_EQ(AddExtensionPolicyQualifier(list, 2, cps.data(), nullptr, 0), 32);
   const std::string der =
-      written([&](uint8_t* o, uint32_t* s) { return EncodeExtensionCertificatePolicies(list, o, s); });
+      written_checking_sizes([&](uint8_t* o, uint32_t* s) { return EncodeExtensionCertificatePolicies(list, o, s); });
   EXPECT_EQ(der, unspaced("30 2F 30 08 06 06 2A 85 03 64 71 01 30 23 06 03 2A 03 04 30 1C"
                           " 30 0E 06 08 2B 06 01 05 05 07 02 01 16 02 68 74 30 0A 06 08 2B 06 01 05 05 07 02 01"));
 
@@ -481,7 +468,7 @@ TEST(ExtensionValues, PoliciesAndTheirQualifiers) {
   ASSERT_EQ(RemoveExtensionPolicyQualifier(list, 1, 0), 0);
   ASSERT_EQ(RemoveExtensionPolicyQualifier(list, 1, 0), 0);
   EXPECT_EQ(RemoveExtensionPolicyQualifier(list, 1, 0), 32);
-  EXPECT_EQ(written([&](uint8_t* o, uint32_t* s) { return EncodeExtensionCertificatePolicies(list, o, s); }),
+  EXPECT_EQ(written_checking_sizes([&](uint8_t* o, uint32_t* s) { return EncodeExtensionCertificatePolicies(list, o, s); }),
             unspaced("30 11 30 08 06 06 2A 85 03 64 71 01 30 05 06 03 2A 03 04"));
   ASSERT_EQ(RemoveExtensionPolicyInformation(list, 0), 0);
   EXPECT_EQ(RemoveExtensionPolicyInformation(list, 1), 32);
@@ -493,7 +480,7 @@ TEST(ExtensionValues, PoliciesAndTheirQualifiers) {
   ASSERT_EQ(DecodeExtensionCertificatePolicies(read.data(), size_of(read), &list), 0);
   ASSERT_EQ(GetExtensionPolicyQualifiersCount(list, 1, &count), 0);
   EXPECT_EQ(count, 2u);
-  EXPECT_EQ(written([&](uint8_t* o, uint32_t* s) { return EncodeExtensionCertificatePolicies(list, o, s); }), der);
+  EXPECT_EQ(written_checking_sizes([&](uint8_t* o, uint32_t* s) { return EncodeExtensionCertificatePolicies(list, o, s); }), der);
   FreeExtensionCertificatePolicies(list);
 }
 

@@ -69,15 +69,6 @@ std::vector<uint8_t> openssl_value(const char* name, const char* value) {
   return out;
 }
 
-template <typename Encode>
-std::string written(Encode encode) {
-  uint32_t size = 0;
-  const int result = encode(nullptr, &size);
-  if (result != 0) return "error " + std::to_string(result);
-  std::vector<uint8_t> out(size);
-  EXPECT_EQ(encode(out.data(), &size), 0);
-  return hex(out.data(), size);
-}
 
 uint32_t size_of(const std::vector<uint8_t>& v) { return static_cast<uint32_t>(v.size()); }
 

@@ -20,13 +20,6 @@ using namespace asn1_test;
 
 namespace {
 
-std::vector<uint8_t> prefixed_oid(const char* text) {
-  uint8_t oid[64];
-  uint32_t size = sizeof oid;
-  EXPECT_EQ(ConvertStringToOid(text, oid, &size), 0);
-  return std::vector<uint8_t>(oid, oid + size);
-}
-
 int openssl_string_type(int ours) {
   switch (ours) {
     case 19: return V_ASN1_PRINTABLESTRING;
@@ -72,7 +65,7 @@ TEST(NamesOpenSsl, RandomNamesBuiltEntryByEntry) {
         const auto* data = reinterpret_cast<const uint8_t*>(text.data());
         int string_type = 0;
         ASSERT_EQ(DetermineSuitableStringType(data, static_cast<uint32_t>(text.size()), &string_type), 0);
-        const std::vector<uint8_t> oid = prefixed_oid(type);
+        const std::vector<uint8_t> oid = prefixed(type);
         ASSERT_EQ(AddX509NameEntry(ours, data, static_cast<uint32_t>(text.size()), string_type, oid.data(),
                                    e == 0 ? 1 : 0),
                   0);

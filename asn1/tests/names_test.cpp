@@ -15,18 +15,6 @@ using namespace asn1_test;
 
 namespace {
 
-const std::vector<uint8_t> kCommonName = bytes("03 55 04 03");
-const std::vector<uint8_t> kOrganization = bytes("03 55 04 0A");
-
-struct NameDeleter {
-  void operator()(X509Name* name) const { FreeX509Name(name); }
-};
-struct GeneralNamesDeleter {
-  void operator()(X509GeneralNames* list) const { FreeX509GeneralNames(list); }
-};
-using Name = std::unique_ptr<X509Name, NameDeleter>;
-using GeneralNames = std::unique_ptr<X509GeneralNames, GeneralNamesDeleter>;
-
 Name new_name() {
   X509Name* name = nullptr;
   EXPECT_EQ(CreateX509Name(&name), 0);

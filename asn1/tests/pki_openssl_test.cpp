@@ -47,13 +47,6 @@ std::string openssl_time(const ASN1_TIME* time) {
   return out;
 }
 
-std::string text(const LibraryTime& t) {
-  char out[40];
-  std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                t.second);
-  return out;
-}
-
 std::vector<uint8_t> openssl_name(const X509_NAME* name) {
   unsigned char* der = nullptr;
   const int length = i2d_X509_NAME(name, &der);

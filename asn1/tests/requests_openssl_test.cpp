@@ -38,13 +38,6 @@ X509_REQ* openssl_request(const std::vector<uint8_t>& der) {
   return d2i_X509_REQ(nullptr, &at, static_cast<long>(der.size()));
 }
 
-std::vector<uint8_t> prefixed(const char* dotted) {
-  uint8_t oid[64];
-  uint32_t size = sizeof oid;
-  EXPECT_EQ(ConvertStringToOid(dotted, oid, &size), 0);
-  return std::vector<uint8_t>(oid, oid + size);
-}
-
 void add_entry(X509Name* name, const char* type, const std::string& text, int string_type) {
   ASSERT_EQ(AddX509NameEntry(name, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()),
                              string_type, prefixed(type).data(), 1),

@@ -19,15 +19,6 @@ using namespace asn1_test;
 
 namespace {
 
-const std::string kPki = std::string(ZARN_TEST_DATA_DIR) + "/gost_pki";
-
-std::vector<uint8_t> prefixed(const char* dotted) {
-  uint8_t oid[64];
-  uint32_t size = sizeof oid;
-  EXPECT_EQ(ConvertStringToOid(dotted, oid, &size), 0);
-  return std::vector<uint8_t>(oid, oid + size);
-}
-
 std::string dotted(const uint8_t* oid) {
   char text[128];
   uint32_t size = sizeof text;
