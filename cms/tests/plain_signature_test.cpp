@@ -21,13 +21,13 @@ namespace {
 
 using cms_test::CmsFixture;
 
-const std::vector<uint8_t> kData = {'p', 'l', 'a', 'i', 'n', 0x00, 0xFF};
+const std::vector<uint8_t> kPlainData = {'p', 'l', 'a', 'i', 'n', 0x00, 0xFF};
 
 TEST_F(CmsFixture, PlainSignatureNeedsTheEncryptedMessageLevel) {
   uint32_t size = 0;
-  EXPECT_EQ(CreateCmsSignature(1, kData.data(), 7, nullptr, &size), 111);
+  EXPECT_EQ(CreateCmsSignature(1, kPlainData.data(), 7, nullptr, &size), 111);
   EXPECT_EQ(CreateCmsSignature(1, nullptr, 7, nullptr, &size), 32);
-  EXPECT_EQ(CreateCmsSignature(1, kData.data(), 7, nullptr, nullptr), 32);
+  EXPECT_EQ(CreateCmsSignature(1, kPlainData.data(), 7, nullptr, nullptr), 32);
 }
 
 // The functions of the row-A build the test calls itself.
@@ -89,14 +89,14 @@ TEST_F(CmsFixture, PlainSignatureThroughTheCoreWithEveryFunction) {
   ASSERT_EQ(row_a.gen_pubkey(context, key, &public_handle), 0);
   uint8_t digest[32];
   int digest_size = 32;
-  ASSERT_EQ(GetHashByBuffer(kData.data(), 7, digest, &digest_size), 0);
+  ASSERT_EQ(GetHashByBuffer(kPlainData.data(), 7, digest, &digest_size), 0);
 
   for (int attached : {1, 0}) {
     SCOPED_TRACE(attached);
     uint32_t size = 0;
-    ASSERT_EQ(CreateCmsSignature(attached, kData.data(), 7, nullptr, &size), 0);
+    ASSERT_EQ(CreateCmsSignature(attached, kPlainData.data(), 7, nullptr, &size), 0);
     std::vector<uint8_t> out(size);
-    ASSERT_EQ(CreateCmsSignature(attached, kData.data(), 7, out.data(), &size), 0);
+    ASSERT_EQ(CreateCmsSignature(attached, kPlainData.data(), 7, out.data(), &size), 0);
     cms::SignedDataReader reader;
     ASSERT_EQ(reader.read(out.data(), size), 0);
     CmsSignedData* sd = reader.signed_data();
@@ -107,7 +107,7 @@ TEST_F(CmsFixture, PlainSignatureThroughTheCoreWithEveryFunction) {
     uint32_t content_size = 64;
     EXPECT_EQ(CMS_ASN1(GetCmsSignedDataContent)(sd, content.data(), &content_size), 0);
     content.resize(content_size);
-    EXPECT_EQ(content, attached ? kData : std::vector<uint8_t>());
+    EXPECT_EQ(content, attached ? kPlainData : std::vector<uint8_t>());
     CmsSignerInfo* si = nullptr;
     ASSERT_EQ(CMS_ASN1(GetCmsSignedDataSignerInfo)(sd, 0, &si), 0);
     X509Name* issuer = nullptr;

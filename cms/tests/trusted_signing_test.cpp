@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::vector<uint8_t> kData = {'t', 'r', 'u', 's', 't', 'e', 'd'};
+const std::vector<uint8_t> kTrustedData = {'t', 'r', 'u', 's', 't', 'e', 'd'};
 
 class TrustedSigning : public cms_test::SigningFixture {
  protected:
@@ -31,7 +31,7 @@ class TrustedSigning : public cms_test::SigningFixture {
     return queried(
         [&](uint8_t* o, uint32_t* s) {
           return CreateBufferSignaturePkcs7ByBufferWithChainByTrusted(
-              time(2026, 12, 17), kData.data(), static_cast<uint32_t>(kData.size()), attached, certificate_.data(),
+              time(2026, 12, 17), kTrustedData.data(), static_cast<uint32_t>(kTrustedData.size()), attached, certificate_.data(),
               static_cast<uint32_t>(certificate_.size()), pattern, count, embedded,
               existing.empty() ? nullptr : existing.data(), static_cast<uint32_t>(existing.size()), o, s,
               path_of("walk.log").c_str());
@@ -59,7 +59,7 @@ TEST_F(TrustedSigning, CountsAgainstTheChainFound) {
     if (result == 0) {
       const Information info = information(out);
       EXPECT_EQ(info.certificates, static_cast<uint32_t>(c.embedded));
-      EXPECT_EQ(info.content, kData);
+      EXPECT_EQ(info.content, kTrustedData);
     }
   }
   EXPECT_FALSE(read("walk.log").empty()) << "the walk wrote no report";
@@ -132,7 +132,7 @@ TEST_F(TrustedSigning, PemAndFileForms) {
   std::vector<uint8_t> pem = queried(
       [&](uint8_t* o, uint32_t* s) {
         return CreatePemBufferSignaturePkcs7ByBufferWithChainByTrusted(
-            nullptr, kData.data(), static_cast<uint32_t>(kData.size()), 1, certificate_.data(),
+            nullptr, kTrustedData.data(), static_cast<uint32_t>(kTrustedData.size()), 1, certificate_.data(),
             static_cast<uint32_t>(certificate_.size()), pattern_.c_str(), -1, &embedded, nullptr, 0, o, s, nullptr);
       },
       &result);
@@ -142,7 +142,7 @@ TEST_F(TrustedSigning, PemAndFileForms) {
   const std::vector<uint8_t> both = queried(
       [&](uint8_t* o, uint32_t* s) {
         return CreatePemBufferSignaturePkcs7ByBufferWithChainByTrusted(
-            nullptr, kData.data(), static_cast<uint32_t>(kData.size()), 1, certificate_.data(),
+            nullptr, kTrustedData.data(), static_cast<uint32_t>(kTrustedData.size()), 1, certificate_.data(),
             static_cast<uint32_t>(certificate_.size()), pattern_.c_str(), 1, &embedded, pem.data(),
             static_cast<uint32_t>(pem.size()), o, s, nullptr);
       },
@@ -150,9 +150,9 @@ TEST_F(TrustedSigning, PemAndFileForms) {
   ASSERT_EQ(result, 0);
   Information info = information(both);
   EXPECT_EQ(info.signers, 2u);
-  EXPECT_EQ(info.content, kData);
+  EXPECT_EQ(info.content, kTrustedData);
 
-  put_bytes(kData, "data.bin");
+  put_bytes(kTrustedData, "data.bin");
   const std::string data = path_of("data.bin"), out = path_of("data.p7s");
   for (int attached : {1, 0}) {
     SCOPED_TRACE(attached);
@@ -163,7 +163,7 @@ TEST_F(TrustedSigning, PemAndFileForms) {
               0);
     EXPECT_EQ(embedded, 3);
     info = information(read("data.p7s"));
-    EXPECT_EQ(info.content, attached ? kData : std::vector<uint8_t>());
+    EXPECT_EQ(info.content, attached ? kTrustedData : std::vector<uint8_t>());
   }
   // The detached file signed again into itself: two signers.
   ASSERT_EQ(CreateFileSignaturePkcs7ByFileWithChainByTrusted(nullptr, data.c_str(), 0, certificate_.data(),
@@ -196,7 +196,7 @@ TEST_F(TrustedSigning, SessionKeyAndCertificateRequired) {
   EXPECT_EQ(result, 4);
   use_key(cms_test::chain_user("user1"));
   uint32_t size = 0;
-  EXPECT_EQ(CreateBufferSignaturePkcs7ByBufferWithChainByTrusted(nullptr, kData.data(), 7, 1, nullptr, 0,
+  EXPECT_EQ(CreateBufferSignaturePkcs7ByBufferWithChainByTrusted(nullptr, kTrustedData.data(), 7, 1, nullptr, 0,
                                                                  pattern_.c_str(), 1, nullptr, nullptr, 0, nullptr,
                                                                  &size, nullptr),
             32);
