@@ -20,7 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using console_test::ConsoleRun;
 using console_test::key_event;
 using console_test::key_set;
 using console_test::run_in_console;
@@ -37,7 +36,8 @@ TEST_F(ConsoleWindow, PasswordTypedIntoARealConsole) {
   key_event(events, L'\b', VK_BACK, 0x0E, 0);
   for (char c : key_set().password) key_event(events, static_cast<wchar_t>(c), 0, 0, 0);
   key_event(events, L'\r', VK_RETURN, 0x1C, 0);
-  const ConsoleRun run = run_in_console({L"/s", platform::to_wide(file("a.txt"), platform::CodePage::utf8)}, events);
+  const console_test::ConsoleRun run =
+      run_in_console({L"/s", platform::to_wide(file("a.txt"), platform::CodePage::utf8)}, events);
   EXPECT_EQ(run.code, 0u) << run.output;
   EXPECT_NE(run.output.find("Пароль: *\b \b******\n\n### подписываются файлы:\n" + file("a.txt") +
                             "\nподписал: USER0001\n"),
@@ -50,7 +50,8 @@ TEST_F(ConsoleWindow, EscapeInARealConsole) {
   std::vector<INPUT_RECORD> events;
   key_event(events, L'a', 'A', 0x1E, 0);
   key_event(events, 27, VK_ESCAPE, 0x01, 0);
-  const ConsoleRun run = run_in_console({L"/s", platform::to_wide(file("a.txt"), platform::CodePage::utf8)}, events);
+  const console_test::ConsoleRun run =
+      run_in_console({L"/s", platform::to_wide(file("a.txt"), platform::CodePage::utf8)}, events);
   EXPECT_EQ(run.code, 100u) << run.output;
   EXPECT_NE(run.output.find("Пароль: *\n\nПароль неверен!\nКод возврата = 100"), std::string::npos) << run.output;
 }
