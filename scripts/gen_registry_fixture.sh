@@ -7,14 +7,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/win64}
 out=platform/tests/data/wine_regedit_export.reg
+root=$PWD
 export WINEPREFIX="$(cd "$build" && pwd)/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1 || true
-/usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1 || true
-(cd "$build/bin" && /usr/lib/wine/wine64 registry_test.exe \
+"$root/scripts/wine64.sh" wineboot -i </dev/null >/dev/null 2>&1 || true
+(cd "$build/bin" && "$root/scripts/wine64.sh" registry_test.exe \
   --gtest_filter='RegistryWindows.WritesReferenceKey*' </dev/null)
 mkdir -p "$(dirname "$out")"
 # regedit wants a Windows path: Z: is the Unix root in every Wine prefix.
-/usr/lib/wine/wine64 regedit /E "Z:$(pwd | tr / '\\')\\${out//\//\\}" \
+"$root/scripts/wine64.sh" regedit /E "Z:$(pwd | tr / '\\')\\${out//\//\\}" \
   'HKEY_CURRENT_USER\Software\ZarnTest\Reference' </dev/null
 /usr/lib/wine/wineserver -w </dev/null >/dev/null 2>&1 || true
 echo "wrote $out ($(stat -c %s "$out") bytes)"
