@@ -105,7 +105,9 @@ TEST_F(ChainWalkTable, CertificateWalks) {
       EXPECT_NE(report.find("Ошибка " + std::to_string(code) + " проверки сертификата по"), std::string::npos)
           << report;
     }
-    if (!c.statuses.empty()) EXPECT_EQ(statuses(), c.statuses);
+    if (!c.statuses.empty()) {
+      EXPECT_EQ(statuses(), c.statuses);
+    }
     EXPECT_NE(report.find(c.log_line), std::string::npos) << report;
   }
 }

@@ -51,7 +51,9 @@ CrlChainNode* WalkSetFixture::certificate_list(const WalkEntries& entries) {
     const std::vector<uint8_t> der = walk_file(name);
     CrlChainNode* node = cms::decode_and_add_certificate(&list, der.data(), static_cast<uint32_t>(der.size()));
     EXPECT_NE(node, nullptr) << name;
-    if (node != nullptr && file != nullptr) EXPECT_TRUE(cms::set_node_file_name(node, cp1251_of(file).c_str()));
+    if (node != nullptr && file != nullptr) {
+      EXPECT_TRUE(cms::set_node_file_name(node, cp1251_of(file).c_str()));
+    }
   }
   certificate_lists_.push_back(list);
   return list;
@@ -65,7 +67,9 @@ CrlChainNode* WalkSetFixture::crl_list(const WalkEntries& entries) {
     EXPECT_EQ(CMS_ASN1(DecodeX509Crl)(der.data(), static_cast<uint32_t>(der.size()), &c), 0) << name;
     CrlChainNode* node = c != nullptr ? cms::add_crl_node(&list, c) : nullptr;
     EXPECT_NE(node, nullptr) << name;
-    if (node != nullptr && file != nullptr) EXPECT_TRUE(cms::set_node_file_name(node, cp1251_of(file).c_str()));
+    if (node != nullptr && file != nullptr) {
+      EXPECT_TRUE(cms::set_node_file_name(node, cp1251_of(file).c_str()));
+    }
   }
   crl_lists_.push_back(list);
   return list;
