@@ -46,6 +46,16 @@ endif()
 # buildable by name.
 option(ZARN_TEST_PROGRAMS "Build the test programs with the default target and register their tests" ON)
 
+# ZARN_TEST_UNITY_BATCH: the C++ files of a test program compiled in
+# batches of this many, one compiler run per batch (CMake's unity build):
+# each file alone spends much of its compile on the headers every test
+# file shares (batches of 8 took 23 multi-file test programs of
+# linux-asan from 452 to 264 CPU-s of compiling). Files of one program then share one
+# translation unit, so helpers in anonymous namespaces and file-local
+# macros must not clash between them; a file that cannot share is marked
+# SKIP_UNITY_BUILD_INCLUSION. 0 or 1 compiles every file alone.
+set(ZARN_TEST_UNITY_BATCH 0 CACHE STRING "C++ files of a test program compiled together (0: each alone)")
+
 # zarn_add_gtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [WINDOWS_REGISTRY])
 # WINDOWS_REGISTRY: the tests write the registry, which all Wine tests of a
 # build tree share; they then run one at a time under a ctest resource lock,
@@ -58,6 +68,10 @@ function(zarn_add_gtest name)
   target_compile_options(${name} PRIVATE ${ZARN_TEST_CODE_OPTIONS})
   target_link_options(${name} PRIVATE ${ZARN_TEST_LINK_OPTIONS})
   target_precompile_headers(${name} REUSE_FROM zarn_gtest_pch)
+  if(ZARN_TEST_UNITY_BATCH GREATER 1)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                          UNITY_BUILD_BATCH_SIZE ${ZARN_TEST_UNITY_BATCH})
+  endif()
   if(NOT ZARN_TEST_PROGRAMS)
     set_property(DIRECTORY PROPERTY EXCLUDE_FROM_ALL ON)
     return()
