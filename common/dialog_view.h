@@ -61,6 +61,23 @@ class DialogView {
 
   virtual void set_wait_cursor(bool on) = 0;
 
+  // A report list (list view): its columns, rows inserted at an index with
+  // their first cell, the other cells, rows removed, the selected row.
+  virtual int column_count(int control) = 0;
+  virtual void insert_column(int control, int index, const std::wstring& title, int width) = 0;
+  virtual void delete_column(int control, int index) = 0;
+  virtual int insert_row(int control, int index, const std::wstring& text) = 0;  // the row's index
+  virtual void set_cell(int control, int row, int column, const std::wstring& text) = 0;
+  virtual std::wstring cell(int control, int row, int column) = 0;
+  virtual int row_count(int control) = 0;
+  virtual void delete_row(int control, int row) = 0;
+  virtual void delete_rows(int control) = 0;
+  virtual int selected_row(int control) = 0;  // -1 when none
+
+  // A property page tells its sheet that it has changes (Apply becomes
+  // live); other windows have no sheet.
+  virtual void set_modified(bool) {}
+
   // The window that owns boxes shown outside the view; null in tests.
   virtual platform::WindowHandle window() { return nullptr; }
 
@@ -79,6 +96,13 @@ class DialogBehaviour {
     if (notice == Notice::clicked && (control == id_ok || control == id_cancel)) view.end(control);
   }
   virtual void on_timer(DialogView&, int) {}
+};
+
+// A property page's behaviour: the sheet's Apply (or OK) asks it; false
+// keeps the sheet open.
+class PageBehaviour : public DialogBehaviour {
+ public:
+  virtual bool on_apply(DialogView&) { return true; }
 };
 
 // The wait cursor for the life of a scope; the previous cursor comes back.

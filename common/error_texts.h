@@ -24,6 +24,16 @@ void set_error_text_overlay(const ErrorText (&rows)[N]) {
   set_error_text_overlay(rows, N);
 }
 
+// The codes the property-sheet extension adds to the shared table (its
+// overlay; the context menu keeps a table of its own).
+inline constexpr ErrorText property_page_error_texts[] = {
+    {7, "Ошибка открытия файла открытых ключей"},
+    {34, "Ошибка записи файла RANDOM.BIN"},
+    {50, "Ошибка - временный диск переполнен"},
+    {51, "Ошибка - нет места на диске"},
+    {331, "Время действия сертификата поставщика истекло"},
+};
+
 // The program's text of a result code: its overlay's, else the shared
 // table's, else no_error_text.
 const char* CrErrorText(int code);

@@ -1,5 +1,7 @@
 #include "testing/fake_dialog_view.h"
 
+#include <algorithm>
+
 namespace testing_support {
 
 void FakeDialogView::run(common::DialogBehaviour& behaviour) {
@@ -104,6 +106,76 @@ bool FakeDialogView::start_program(const std::wstring& program, const std::vecto
 bool FakeDialogView::shell_open(const std::wstring& folder, const std::wstring& file) {
   opened.push_back(Opened{folder, file});
   return launch_succeeds;
+}
+
+void FakeDialogView::choose_row(int control, int row) {
+  Control& list = controls[control];
+  list.selected_row = row >= 0 && static_cast<std::size_t>(row) < list.rows.size() ? row : -1;
+  notify(control, common::Notice::selection_changed);
+}
+
+std::vector<std::wstring> FakeDialogView::row_texts(int control) {
+  std::vector<std::wstring> out;
+  for (const std::vector<std::wstring>& row : controls[control].rows) {
+    std::wstring joined;
+    for (std::size_t i = 0; i < row.size(); ++i) joined += (i == 0 ? L"" : L"|") + row[i];
+    out.push_back(joined);
+  }
+  return out;
+}
+
+// As a list view: an index past the end appends; a column removed takes
+// its cells with it.
+void FakeDialogView::insert_column(int control, int index, const std::wstring& title, int width) {
+  std::vector<Control::Column>& columns = controls[control].columns;
+  const std::size_t at = std::min(static_cast<std::size_t>(std::max(index, 0)), columns.size());
+  columns.insert(columns.begin() + static_cast<std::ptrdiff_t>(at), Control::Column{title, width});
+}
+
+void FakeDialogView::delete_column(int control, int index) {
+  Control& list = controls[control];
+  if (index < 0 || static_cast<std::size_t>(index) >= list.columns.size()) return;
+  list.columns.erase(list.columns.begin() + index);
+  for (std::vector<std::wstring>& row : list.rows)
+    if (static_cast<std::size_t>(index) < row.size()) row.erase(row.begin() + index);
+}
+
+int FakeDialogView::insert_row(int control, int index, const std::wstring& text) {
+  Control& list = controls[control];
+  const std::size_t at = std::min(static_cast<std::size_t>(std::max(index, 0)), list.rows.size());
+  list.rows.insert(list.rows.begin() + static_cast<std::ptrdiff_t>(at), std::vector<std::wstring>{text});
+  if (list.selected_row >= static_cast<int>(at)) ++list.selected_row;
+  return static_cast<int>(at);
+}
+
+void FakeDialogView::set_cell(int control, int row, int column, const std::wstring& text) {
+  Control& list = controls[control];
+  if (row < 0 || static_cast<std::size_t>(row) >= list.rows.size() || column < 0) return;
+  std::vector<std::wstring>& cells = list.rows[static_cast<std::size_t>(row)];
+  if (cells.size() <= static_cast<std::size_t>(column)) cells.resize(static_cast<std::size_t>(column) + 1);
+  cells[static_cast<std::size_t>(column)] = text;
+}
+
+std::wstring FakeDialogView::cell(int control, int row, int column) {
+  const Control& list = controls[control];
+  if (row < 0 || static_cast<std::size_t>(row) >= list.rows.size() || column < 0) return {};
+  const std::vector<std::wstring>& cells = list.rows[static_cast<std::size_t>(row)];
+  return static_cast<std::size_t>(column) < cells.size() ? cells[static_cast<std::size_t>(column)] : std::wstring();
+}
+
+void FakeDialogView::delete_row(int control, int row) {
+  Control& list = controls[control];
+  if (row < 0 || static_cast<std::size_t>(row) >= list.rows.size()) return;
+  list.rows.erase(list.rows.begin() + row);
+  if (list.selected_row == row)
+    list.selected_row = -1;
+  else if (list.selected_row > row)
+    --list.selected_row;
+}
+
+void FakeDialogView::delete_rows(int control) {
+  controls[control].rows.clear();
+  controls[control].selected_row = -1;
 }
 
 }  // namespace testing_support

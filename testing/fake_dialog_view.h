@@ -24,6 +24,14 @@ class FakeDialogView : public common::DialogView {
     bool enabled = true;
     bool shown = true;
     int limit = 0;  // 0: none set
+    // A report list's columns and rows (each row its cells).
+    struct Column {
+      std::wstring title;
+      int width = 0;
+    };
+    std::vector<Column> columns;
+    std::vector<std::vector<std::wstring>> rows;
+    int selected_row = -1;
   };
   struct Box {
     std::wstring text;
@@ -51,6 +59,10 @@ class FakeDialogView : public common::DialogView {
   // The user selects an item (with its selection-change notice) or types.
   void choose(int control, int index);
   void type(int control, const std::wstring& text);
+  // The user selects a row of a report list (its change notice follows).
+  void choose_row(int control, int row);
+  // The first cells of a list's rows, top-down; each row's cells joined by '|'.
+  std::vector<std::wstring> row_texts(int control);
 
   bool ended() const { return result.has_value(); }
   bool timer_running(int timer) const { return timers_.count(timer) != 0; }
@@ -70,6 +82,7 @@ class FakeDialogView : public common::DialogView {
   std::vector<bool> cursor_changes;  // each set_wait_cursor call
   std::optional<std::wstring> picked_file, picked_folder;
   bool launch_succeeds = true;
+  bool modified = false;  // a page's set_modified
 
   // common::DialogView
   std::wstring text(int control) override { return controls[control].text; }
@@ -96,6 +109,17 @@ class FakeDialogView : public common::DialogView {
   std::optional<std::wstring> pick_open_file(const std::wstring&) override { return picked_file; }
   std::optional<std::wstring> pick_folder(const std::wstring&) override { return picked_folder; }
   void set_wait_cursor(bool on) override { cursor_changes.push_back(on); }
+  int column_count(int control) override { return static_cast<int>(controls[control].columns.size()); }
+  void insert_column(int control, int index, const std::wstring& title, int width) override;
+  void delete_column(int control, int index) override;
+  int insert_row(int control, int index, const std::wstring& text) override;
+  void set_cell(int control, int row, int column, const std::wstring& text) override;
+  std::wstring cell(int control, int row, int column) override;
+  int row_count(int control) override { return static_cast<int>(controls[control].rows.size()); }
+  void delete_row(int control, int row) override;
+  void delete_rows(int control) override;
+  int selected_row(int control) override { return controls[control].selected_row; }
+  void set_modified(bool on) override { modified = on; }
   bool start_program(const std::wstring& program, const std::vector<std::wstring>& arguments) override;
   bool shell_open(const std::wstring& folder, const std::wstring& file) override;
 

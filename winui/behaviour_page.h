@@ -17,6 +17,7 @@ class BehaviourPage : public PropertyPage, public WindowView {
   void kill_timer(int timer) override { Dialog::kill_timer(timer); }
   void end(int result) override;
   void post_command(int control) override { Dialog::post_command(control); }
+  void set_modified(bool on) override { PropertyPage::set_modified(on); }
 
  protected:
   bool on_init() override {
@@ -25,6 +26,10 @@ class BehaviourPage : public PropertyPage, public WindowView {
   }
   void on_command(int control, int code, HWND from) override { forward_command(behaviour_, control, code, from); }
   void on_timer(UINT_PTR timer) override { behaviour_.on_timer(*this, static_cast<int>(timer)); }
+  bool on_page_notify(NMHDR* header, LRESULT& result) override {
+    result = 0;
+    return forward_notify(behaviour_, header);
+  }
   HWND view_window() const override { return handle(); }
 
  private:

@@ -51,14 +51,25 @@ int ItemList::selection() const {
   return selected < 0 ? -1 : static_cast<int>(selected);
 }
 
-void ListView::add_column(const std::wstring& title, int width) const {
-  const int count = Header_GetItemCount(ListView_GetHeader(window_));
+void ListView::add_column(const std::wstring& title, int width) const { insert_column(column_count(), title, width); }
+
+int ListView::column_count() const { return Header_GetItemCount(ListView_GetHeader(window_)); }
+
+void ListView::insert_column(int index, const std::wstring& title, int width) const {
   LVCOLUMNW column{};
   column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
   column.pszText = const_cast<wchar_t*>(title.c_str());
   column.cx = width;
-  column.iSubItem = count;
-  send(LVM_INSERTCOLUMNW, count, reinterpret_cast<LPARAM>(&column));
+  column.iSubItem = index;
+  send(LVM_INSERTCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column));
+}
+
+int ListView::insert_row(int index, const std::wstring& text) const {
+  LVITEMW item{};
+  item.mask = LVIF_TEXT;
+  item.iItem = index;
+  item.pszText = const_cast<wchar_t*>(text.c_str());
+  return static_cast<int>(send(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
 }
 
 int ListView::add_row(const std::vector<std::wstring>& cells, bool at_top, LPARAM data) const {

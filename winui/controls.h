@@ -116,6 +116,12 @@ class ListView : public Control {
     while (send(LVM_DELETECOLUMN, 0) != 0) {
     }
   }
+  int column_count() const;
+  void insert_column(int index, const std::wstring& title, int width) const;
+  void delete_column(int index) const { send(LVM_DELETECOLUMN, static_cast<WPARAM>(index)); }
+  // A row at `index` (past the end: the bottom) with its first cell; its index.
+  int insert_row(int index, const std::wstring& text) const;
+  void delete_row(int row) const { send(LVM_DELETEITEM, static_cast<WPARAM>(row)); }
   // A row at the top (index 0) or the bottom; its cells' texts; the row's
   // index. `data` stays with the row through sorts.
   int add_row(const std::vector<std::wstring>& cells, bool at_top, LPARAM data = 0) const;

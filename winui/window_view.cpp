@@ -52,6 +52,34 @@ bool WindowView::checked(int control) { return Button(view_window(), control).ch
 void WindowView::set_checked(int control, bool on) { Button(view_window(), control).set_checked(on); }
 void WindowView::enable(int control, bool on) { Control(view_window(), control).enable(on); }
 void WindowView::show(int control, bool on) { Control(view_window(), control).show(on); }
+int WindowView::column_count(int control) { return ListView(view_window(), control).column_count(); }
+void WindowView::insert_column(int control, int index, const std::wstring& title, int width) {
+  ListView(view_window(), control).insert_column(index, title, width);
+}
+void WindowView::delete_column(int control, int index) { ListView(view_window(), control).delete_column(index); }
+int WindowView::insert_row(int control, int index, const std::wstring& text) {
+  return ListView(view_window(), control).insert_row(index, text);
+}
+void WindowView::set_cell(int control, int row, int column, const std::wstring& text) {
+  ListView(view_window(), control).set_cell(row, column, text);
+}
+std::wstring WindowView::cell(int control, int row, int column) {
+  return ListView(view_window(), control).cell(row, column);
+}
+int WindowView::row_count(int control) { return ListView(view_window(), control).row_count(); }
+void WindowView::delete_row(int control, int row) { ListView(view_window(), control).delete_row(row); }
+void WindowView::delete_rows(int control) { ListView(view_window(), control).clear(); }
+int WindowView::selected_row(int control) { return ListView(view_window(), control).selection(); }
+
+bool WindowView::forward_notify(common::DialogBehaviour& behaviour, const NMHDR* header) {
+  if (header->code != LVN_ITEMCHANGED) return false;
+  const auto* change = reinterpret_cast<const NMLISTVIEW*>(header);
+  const bool now_selected = (change->uChanged & LVIF_STATE) != 0 && (change->uNewState & LVIS_SELECTED) != 0 &&
+                            (change->uOldState & LVIS_SELECTED) == 0;
+  if (!now_selected) return false;
+  behaviour.on_command(*this, static_cast<int>(header->idFrom), common::Notice::selection_changed);
+  return true;
+}
 
 int WindowView::message_box(const std::wstring& text, const std::wstring& caption, platform::MessageIcon icon,
                             platform::MessageButtons buttons) {

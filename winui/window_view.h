@@ -32,6 +32,16 @@ class WindowView : public common::DialogView {
   std::optional<std::wstring> pick_open_file(const std::wstring& filter) override;
   std::optional<std::wstring> pick_folder(const std::wstring& title) override;
   void set_wait_cursor(bool on) override;
+  int column_count(int control) override;
+  void insert_column(int control, int index, const std::wstring& title, int width) override;
+  void delete_column(int control, int index) override;
+  int insert_row(int control, int index, const std::wstring& text) override;
+  void set_cell(int control, int row, int column, const std::wstring& text) override;
+  std::wstring cell(int control, int row, int column) override;
+  int row_count(int control) override;
+  void delete_row(int control, int row) override;
+  void delete_rows(int control) override;
+  int selected_row(int control) override;
   platform::WindowHandle window() override { return view_window(); }
   bool start_program(const std::wstring& program, const std::vector<std::wstring>& arguments) override;
   bool shell_open(const std::wstring& folder, const std::wstring& file) override;
@@ -41,6 +51,9 @@ class WindowView : public common::DialogView {
   // A WM_COMMAND handed to the behaviour: a button's click or a list's or
   // edit's own notices, nothing else.
   void forward_command(common::DialogBehaviour& behaviour, int control, int code, HWND from);
+  // A list view's row becoming selected, handed to the behaviour as a
+  // selection change; false for every other notice.
+  bool forward_notify(common::DialogBehaviour& behaviour, const NMHDR* header);
 
  private:
   HCURSOR previous_cursor_ = nullptr;

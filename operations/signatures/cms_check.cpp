@@ -49,13 +49,18 @@ int check_by_stop_list(const CmsTable& cms, const std::string& stop_list, const 
 
 int check_cms_file(const CmsTable& cms, const std::string& file, const std::string& detached,
                    const CmsCheckPaths& paths, CrlChainNode** chain) {
+  return check_cms_signer(cms, 1, file, detached, paths, chain);
+}
+
+int check_cms_signer(const CmsTable& cms, std::uint32_t signer, const std::string& file, const std::string& detached,
+                     const CmsCheckPaths& paths, CrlChainNode** chain) {
   if (!paths.stop_list.empty()) {
     const int result = check_stop_list(cms, paths.stop_list, paths.stop_list_certificates, paths.log_file);
     if (result != 0) return result;
   }
   const LibraryPath data(file), signature(detached), crls(paths.stop_list), trusted(paths.certificates),
       base(paths.admin_base), log(paths.log_file);
-  return cms.CheckCmsFileSignatureByPath(1, nullptr, data.get(), signature.get(), crls.get(), 1, trusted.get(),
+  return cms.CheckCmsFileSignatureByPath(signer, nullptr, data.get(), signature.get(), crls.get(), 1, trusted.get(),
                                          base.get(), log.get(), chain);
 }
 

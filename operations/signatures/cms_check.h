@@ -3,6 +3,7 @@
 // the trusted certificates and its revocation.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "operations/binding/library_tables.h"
@@ -40,5 +41,9 @@ int check_by_stop_list(const CmsTable& cms, const std::string& stop_list, const 
 // frees it).
 int check_cms_file(const CmsTable& cms, const std::string& file, const std::string& detached,
                    const CmsCheckPaths& paths, CrlChainNode** chain);
+
+// The same for signer `signer` (from 1); 315 when there is no such signer.
+int check_cms_signer(const CmsTable& cms, std::uint32_t signer, const std::string& file, const std::string& detached,
+                     const CmsCheckPaths& paths, CrlChainNode** chain);
 
 }  // namespace operations

@@ -1,11 +1,15 @@
 #include "shell/propsheet/page_start.h"
 
+#include "common/error_texts.h"
 #include "shell/propsheet/crypto_libraries.h"
 #include "shell/propsheet/signed_file.h"
 
 namespace propsheet {
 
+void install_error_texts() { common::set_error_text_overlay(common::property_page_error_texts); }
+
 bool PreparePage(platform::WindowHandle owner, CheckSettings& settings) {
+  install_error_texts();
   std::string message;
   if (ReadCheckSettings(settings, message) != 0) {
     platform::message_box({owner, message, error_caption, platform::MessageIcon::error, platform::MessageButtons::ok});

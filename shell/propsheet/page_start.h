@@ -12,7 +12,10 @@ namespace propsheet {
 
 inline constexpr const char error_caption[] = "Ошибка";
 
-// ReadCheckSettings (its text in a box) and LoadCryptoLibraries on the
+// The extension's result texts: the shared table and its five codes.
+void install_error_texts();
+
+// install_error_texts, ReadCheckSettings (its text in a box) and LoadCryptoLibraries on the
 // extension's libraries: true when both succeeded.
 bool PreparePage(platform::WindowHandle owner, CheckSettings& settings);
 

@@ -12,9 +12,8 @@
 #include "core/binding/core_linked.h"
 #include "core/cr_api.h"
 #include "operations/files/core_text.h"
-#include "operations/files/file_hash.h"
 #include "operations/keys/stored_control_value.h"
-#include "operations/signatures/own_blocks.h"
+#include "operations/signatures/own_checks.h"
 #include "platform/file.h"
 #include "tools/console/exit_codes.h"
 #include "tools/console/pkcs7_checking.h"
@@ -204,20 +203,6 @@ int check_admin_signature(Tool& tool, const std::string& selected, FileCheck& ch
   return SIGN_EXIT_BASE_CHECK_FAILED;
 }
 
-// One block's outcome: the signer's key in the base, then the signature
-// against the digest of the bytes the block covers.
-int check_block(cr_handle context, cr_handle base, const operations::OwnBlock& block,
-                const operations::PrefixDigest& digest) {
-  cr_handle key = 0;
-  if (cr_pkbase_find(base, block.raw_id.c_str(), nullptr, nullptr, &key) != 0) return result_key_unknown;
-  int result = digest.result;
-  if (result == 0)
-    result = cr_check_hash(context, key, digest.digest.data(), operations::digest_size, block.signature.data(),
-                           static_cast<int>(block.signature.size()));
-  cr_pkey_close(key);
-  return result;
-}
-
 int check_own_blocks(Tool& tool, const std::string& file, const std::string& detached, FileCheck& check) {
   const ToolSettings& s = tool.settings;
   const int slot = tool.line.base_slot;
@@ -237,21 +222,11 @@ int check_own_blocks(Tool& tool, const std::string& file, const std::string& det
     check.report = text.substr(1);
     return SIGN_EXIT_BASE_UNAVAILABLE;
   }
-  // Every block first, then the digests of all the prefixes they sign in
-  // one read of the file.
   const int limit = s.all_sign != 0 ? std::max(1, s.numof_sign) : INT_MAX;
-  const std::vector<operations::OwnBlock> blocks =
-      operations::read_own_blocks(binding::linked_core(), tool.context, detached, limit);
-  std::vector<std::int64_t> tails;
-  for (const operations::OwnBlock& block : blocks)
-    if (block.result == 0) tails.push_back(s.extsgn_check != 0 ? 0 : block.tail);
-  const std::vector<operations::PrefixDigest> digests =
-      operations::hash_file_prefixes(binding::linked_core(), tool.context, file, tails);
   int result = 0;
-  std::size_t next_digest = 0;
-  for (const operations::OwnBlock& block : blocks) {
-    int outcome = block.result;
-    if (outcome == 0) outcome = check_block(tool.context, base, block, digests[next_digest++]);
+  for (const operations::OwnVerdict& block : operations::check_own_blocks(
+           binding::linked_core(), tool.context, base, file, detached, limit, s.extsgn_check != 0)) {
+    const int outcome = block.result;
     const std::string id = operations::id_from_core(block.raw_id.c_str());
     if (outcome == 0) {
       common::log_message("-Подпись \"%s\" верна%s", id.c_str(), "");

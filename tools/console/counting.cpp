@@ -27,14 +27,11 @@ int count_or_delete_signatures(Tool& tool) {
     std::int64_t offset = 0;
     const bool read = operations::count_own_blocks(binding::linked_core(), tool.context, path, limit, count, offset);
     if (read && deleting) {
-      const std::int64_t size = operations::file_size(path);
       errno = 0;
-      if (truncate_file_tail(path, offset) != 0) {
+      if (operations::cut_newest_blocks(path, offset, tool.settings.extsgn != 0) != 0) {
         const char* reason = errno != 0 ? std::strerror(errno) : "Unknown error";
         tool.io().write_error(std::string("подписи не удалены - ") + ": " + reason + "\n");
         count = 0;
-      } else if (tool.settings.extsgn != 0 && offset == size) {
-        platform::delete_file(operations::wide_path(path));
       }
     }
     tool.print(counting ? "Количество подписей под файлом: %d\n" : "удалены %d подписей\n", count);
