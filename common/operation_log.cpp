@@ -1,5 +1,7 @@
 #include "common/operation_log.h"
 
+#include "common/formatted_text.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -23,16 +25,6 @@ std::tm local_now() {
   return parts;
 }
 
-std::string format_text(const char* format, std::va_list arguments) {
-  std::va_list copy;
-  va_copy(copy, arguments);
-  const int needed = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (needed <= 0) return std::string();
-  std::vector<char> buffer(static_cast<std::size_t>(needed) + 1);
-  std::vsnprintf(buffer.data(), buffer.size(), format, arguments);
-  return std::string(buffer.data(), static_cast<std::size_t>(needed));
-}
 
 }  // namespace
 
@@ -73,7 +65,7 @@ void OperationLog::write(const char* format, ...) {
 
 void OperationLog::write_v(const char* format, std::va_list arguments) {
   if (!enabled_ || format == nullptr) return;
-  const std::string line = line_of(format_text(format, arguments));
+  const std::string line = line_of(formatted_v(format, arguments));
   const std::wstring path = platform::to_wide(path_, platform::CodePage::utf8);
   platform::clear_read_only(path);
   std::FILE* file = nullptr;

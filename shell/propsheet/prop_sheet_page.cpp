@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdarg>
 #include <cstdio>
 
 #include "common/chain_certif.h"
 #include "common/error_texts.h"
+#include "common/formatted_text.h"
 #include "common/operation_log.h"
 #include "common/shared_dialog_forms.h"
 #include "operations/files/core_text.h"
@@ -27,6 +27,7 @@ namespace propsheet {
 namespace {
 
 using common::DialogView;
+using common::formatted;
 
 constexpr int list = IDC_SIGNATURE_LIST;
 constexpr int most_signers = 99;
@@ -39,20 +40,6 @@ constexpr int result_cannot_open = 12;
 const char* const office_extensions[] = {".xls", ".docm", ".docx", ".xlsm", ".xlsx", ".xlsb", ".doc", ".txt", ".rtf"};
 
 std::wstring wide(const std::string& utf8) { return platform::to_wide(utf8, platform::CodePage::utf8); }
-
-std::string formatted(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
-std::string formatted(const char* format, ...) {
-  char text[1200];
-  va_list arguments;
-  va_start(arguments, format);
-  std::vsnprintf(text, sizeof text, format, arguments);
-  va_end(arguments);
-  return text;
-}
 
 bool ends_with_office_extension(const std::string& file) {
   std::string lower = file;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/error_texts.h"
+#include "common/formatted_text.h"
 #include "common/operation_log.h"
 #include "core/binding/core_linked.h"
 #include "core/cr_api.h"
@@ -23,6 +24,8 @@
 
 namespace console {
 namespace {
+
+using common::formatted;
 
 constexpr int control_size = 32;
 constexpr int id_field = 33;
@@ -56,20 +59,6 @@ struct FileCheck {
   std::string report;
   bool setup_failure = false;
 };
-
-std::string formatted(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
-std::string formatted(const char* format, ...) {
-  char text[1024];
-  va_list arguments;
-  va_start(arguments, format);
-  std::vsnprintf(text, sizeof text, format, arguments);
-  va_end(arguments);
-  return text;
-}
 
 // The control value of the administrators' base (the shared operations'
 // computation) with its texts: 0, or 121 with the report.
