@@ -5,7 +5,10 @@
 
 namespace propsheet {
 
-ShellPage::ShellPage(int template_id) : winui::PropertyPage(template_id, winui::current_module()) {
+// The behaviour is the derived page's member, only kept here until the
+// page's window exists.
+ShellPage::ShellPage(int template_id, common::DialogBehaviour& behaviour)
+    : winui::BehaviourPage(template_id, behaviour, winui::current_module()) {
   shellcom::object_created();
 }
 

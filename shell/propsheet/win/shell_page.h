@@ -1,15 +1,16 @@
-// A property page for a sheet the shell owns (or the entries' own sheet):
-// while it lives it holds the server (DllCanUnloadNow answers S_FALSE),
-// and it deletes itself when the sheet lets it go. Made with new only.
+// A property page for a sheet the shell owns (or the entries' own sheet),
+// run by a portable behaviour: while it lives it holds the server
+// (DllCanUnloadNow answers S_FALSE), and it deletes itself when the sheet
+// lets it go. Made with new only.
 #pragma once
 
-#include "winui/property_sheet.h"
+#include "winui/behaviour_page.h"
 
 namespace propsheet {
 
-class ShellPage : public winui::PropertyPage {
+class ShellPage : public winui::BehaviourPage {
  public:
-  explicit ShellPage(int template_id);
+  ShellPage(int template_id, common::DialogBehaviour& behaviour);
   ~ShellPage() override;
 
  protected:

@@ -2,30 +2,32 @@
 
 #include <prsht.h>
 
-#include "shell/propsheet/admin_check.h"
 #include "shell/propsheet/win/page_steps.h"
 #include "shell/propsheet/win/resource.h"
-#include "winui/module.h"
+#include "winui/controls.h"
 
 namespace propsheet {
 
 SignaturePage::SignaturePage(std::string path, bool office_mode, std::string result_path)
-    : ShellPage(IDD_SIGNATURE_PAGE),
-      path_(std::move(path)),
-      office_mode_(office_mode),
-      result_path_(std::move(result_path)) {}
+    : ShellPage(IDD_SIGNATURE_PAGE, page_),
+      page_(libraries(), setup_of(std::move(path), office_mode, std::move(result_path))),
+      office_mode_(office_mode) {}
 
-// Before anything is listed the bases must be trusted: the check's text,
-// when it fails, is what the page shows.
+PageSetup SignaturePage::setup_of(std::string path, bool office_mode, std::string result_path) {
+  PageSetup setup;
+  setup.file = std::move(path);
+  setup.office_mode = office_mode;
+  setup.two_path_mode = !result_path.empty();
+  setup.result_path = std::move(result_path);
+  return setup;
+}
+
+// The dialogs of the checks are owned by the page's window, which exists
+// only now.
 bool SignaturePage::on_init() {
-  SetDlgItemTextW(handle(), IDC_PAGE_FILE, winui::wide(path_).c_str());
-  CheckSettings settings;
-  std::string text;
-  if (ReadCheckSettings(settings, text) == 0) {
-    const std::string& selected = settings.slots[static_cast<std::size_t>(settings.cms_mode != 0 ? settings.first_cms_slot : 0)];
-    CheckAdminSignature(check_host(handle()), libraries(), settings, selected, text);
-  }
-  SetDlgItemTextW(handle(), IDC_PAGE_CHECK, winui::wide(text).c_str());
+  page_.set_host(check_host(handle()));
+  winui::ListView(handle(), IDC_SIGNATURE_LIST).full_row_select();
+  BehaviourPage::on_init();
   if (office_mode_) PostMessageW(sheet(), PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
   return true;
 }

@@ -1,9 +1,11 @@
-// The signatures page of one file: the page's frame, which keeps the file's
-// path; in the Office entries' sheet it closes the sheet once it is made.
+// The signatures page of one file: dialog 106 run by CPropSheetPage; the
+// sheet's Apply asks it. In the Office entries' sheet it closes the sheet
+// once it is filled.
 #pragma once
 
 #include <string>
 
+#include "shell/propsheet/prop_sheet_page.h"
 #include "shell/propsheet/win/shell_page.h"
 
 namespace propsheet {
@@ -15,11 +17,13 @@ class SignaturePage : public ShellPage {
 
  protected:
   bool on_init() override;
+  bool on_apply() override { return page_.on_apply(*this); }
 
  private:
-  std::string path_;
+  static PageSetup setup_of(std::string path, bool office_mode, std::string result_path);
+
+  CPropSheetPage page_;
   bool office_mode_;
-  std::string result_path_;
 };
 
 }  // namespace propsheet
