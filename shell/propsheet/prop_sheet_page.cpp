@@ -231,7 +231,9 @@ void CPropSheetPage::fill_cms(DialogView& view, const CheckSettings& settings, c
       name = chain == nullptr ? "Подписант не найден" : "";
     const int row = view.insert_row(list, i - 1, wide(name));
     view.set_cell(list, row, 1, wide(verdict(result)));
-    if (!time.empty()) view.set_cell(list, row, 2, wide(time.substr(2)));
+    // The log's time text without its leading ", " and its line end, which
+    // a list cell would show as a mark.
+    if (!time.empty()) view.set_cell(list, row, 2, wide(time.substr(2, time.size() - 3)));
     if (result == 0)
       common::log_message("-Подпись \"%s\" истинная%s", name.c_str(), time.c_str());
     else if (result == result_false || result == result_false_cms)

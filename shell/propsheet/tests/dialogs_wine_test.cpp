@@ -296,6 +296,7 @@ TEST_F(PropertiesDialogs, CmsRowsTheirChainAndTheErrorView) {
   apply();
   const std::vector<std::wstring> expected = native_rows(folder_ / "content.txt");
   ASSERT_EQ(expected.size(), 2u);
+  EXPECT_EQ(expected[0].find(L"|истинная|"), expected[0].find(L'|')) << log();
   std::vector<std::wstring> rows, chain_entries;
   std::wstring info;
   bool pictured = false;
@@ -315,7 +316,7 @@ TEST_F(PropertiesDialogs, CmsRowsTheirChainAndTheErrorView) {
     if (!chain_dialog) return false;
     chain_entries = winui_test::list_items(chain_dialog, common::propsheet_chain_certif.list);
     pictured = winui_test::screenshot(chain_dialog, "propsheet-chain-certif") && pictured;
-    winui_test::post_click(chain_dialog, IDOK);
+    winui_test::post_click(chain_dialog, IDCANCEL);
     winui_test::wait_until([&] { return !IsWindow(chain_dialog); });
     PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
     return true;
@@ -325,8 +326,8 @@ TEST_F(PropertiesDialogs, CmsRowsTheirChainAndTheErrorView) {
   EXPECT_FALSE(chain_entries.empty());
   EXPECT_TRUE(pictured);
 
-  // A base slot that names nothing: the error view.
-  values_["sys_key"] = "";
+  // No base slot names anything: the error view.
+  for (const char* slot : {"sys_key", "sys_key2", "sys_key3", "sys_key4", "sys_key5"}) values_[slot] = "";
   apply();
   rows.clear();
   pictured = false;

@@ -31,7 +31,7 @@ std::vector<std::wstring> printed_times(const std::string& print) {
     for (int m = 0; m < 12; ++m)
       if ((*it)[1] == months[m]) month = m + 1;
     char out[40];
-    std::snprintf(out, sizeof out, "%02d/%02d/%s %s:%s\n", std::stoi((*it)[2]), month, (*it)[5].str().c_str(),
+    std::snprintf(out, sizeof out, "%02d/%02d/%s %s:%s", std::stoi((*it)[2]), month, (*it)[5].str().c_str(),
                   (*it)[3].str().c_str(), (*it)[4].str().c_str());
     times.push_back(w(out));
   }

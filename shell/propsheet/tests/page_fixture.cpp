@@ -94,7 +94,7 @@ void PageTest::open_page(const std::string& name) {
     dialogs_.push_back(dialog);
     testing_support::FakeDialogView shown;
     shown.run(behaviour);
-    shown.click(common::id_ok);
+    shown.click(common::id_cancel);
     return shown.result.value_or(0);
   };
   page_ = std::make_unique<propsheet::CPropSheetPage>(libs_, setup);
