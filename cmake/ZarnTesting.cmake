@@ -62,7 +62,7 @@ set(ZARN_TEST_UNITY_BATCH 0 CACHE STRING "C++ files of a test program compiled t
 # and start before the others (a high cost): left to the end, that queue
 # of one at a time ran alone while the other cores waited.
 function(zarn_add_gtest name)
-  cmake_parse_arguments(arg "WINDOWS_REGISTRY" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(arg "WINDOWS_REGISTRY" "" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} zarn_testing GTest::gtest_main)
   target_compile_options(${name} PRIVATE ${ZARN_TEST_CODE_OPTIONS})
@@ -83,6 +83,7 @@ function(zarn_add_gtest name)
   if(arg_WINDOWS_REGISTRY AND WIN32)
     list(APPEND properties RESOURCE_LOCK windows_registry COST 1000)
   endif()
+  list(APPEND properties ${arg_PROPERTIES})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

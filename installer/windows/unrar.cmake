@@ -24,7 +24,7 @@ add_library(zarn_installer_windows STATIC windows/payload_extract.cpp windows/wi
 target_link_libraries(zarn_installer_windows PUBLIC zarn_installer zarn_unrar zarn_winui)
 
 # Ostrel.exe is the program without its archive; the deliverable with the
-# suite appended is made by scripts/make-installer.sh. UnRAR looks for an
+# suite appended is made by scripts/make-installer.py. UnRAR looks for an
 # appended archive in the first MAXSFXSIZE (2 MiB) only: the program must
 # stay below it.
 add_executable(Ostrel WIN32 windows/ostrel_main.cpp windows/ostrel.rc)
@@ -93,4 +93,29 @@ if(ZARN_TEST_PROGRAMS)
     DEPENDS ${CMAKE_SOURCE_DIR}/scripts/rar5_store.py ${hostile_file})
   add_custom_target(installer_hostile_names DEPENDS ${CMAKE_BINARY_DIR}/bin/hostile_names.rar)
   add_dependencies(installer_files_in_use_test installer_hostile_names)
+endif()
+if(ZARN_TEST_PROGRAMS AND CMAKE_SIZEOF_VOID_P EQUAL 8)
+  # The suite's own installer over this build's deliverables and the 32-bit
+  # build's beside it (built before the tests run), packed when the tests
+  # start, the hashes made by this build's Valtrum.exe.
+  set(ZARN_WIN32_BIN ${CMAKE_BINARY_DIR}/../win32/bin CACHE PATH "The 32-bit build's deliverables")
+  set(suite_installer ${CMAKE_BINARY_DIR}/suite_package/QuillmarkSetup64.exe)
+  # Run on Linux, not through the Windows emulator the tests default to.
+  add_test(NAME installer_suite_package_made
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/make-installer.py
+            --ostrel $<TARGET_FILE:Ostrel> --own-bin ${CMAKE_BINARY_DIR}/bin --other-bin ${ZARN_WIN32_BIN}
+            --hasher "${CMAKE_BINARY_DIR}/wine-run.sh ${CMAKE_BINARY_DIR}/bin/Valtrum.exe"
+            --out ${suite_installer} --stage ${CMAKE_BINARY_DIR}/suite_package/stage)
+  set_tests_properties(installer_suite_package_made PROPERTIES FIXTURES_SETUP suite_package TIMEOUT 300)
+  zarn_run_path(suite_installer_at_run ${suite_installer})
+  zarn_run_path(suite_stage_at_run ${CMAKE_BINARY_DIR}/suite_package/stage)
+  zarn_add_gtest(installer_suite_package_wine_test
+    SOURCES tests/windows/suite_package_wine_test.cpp
+    LIBS zarn_installer_windows zarn_common zarn_testing_windows_run zarn_testing_dialogs
+    WINDOWS_REGISTRY
+    PROPERTIES FIXTURES_REQUIRED suite_package ENVIRONMENT LANG=ru_RU.UTF-8)
+  target_compile_definitions(installer_suite_package_wine_test PRIVATE
+    ZARN_SUITE_INSTALLER="${suite_installer_at_run}" ZARN_SUITE_STAGE="${suite_stage_at_run}")
+  add_dependencies(installer_suite_package_wine_test Ostrel Valtrum quillmark Ferrow Tollend zarn_caskel zarn_lumeron
+    zarn_core zarn_asn1_library zarn_cms_library zarn_rnglib)
 endif()
