@@ -10,13 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "operations/files/key_base_layout.h"
+
 namespace settings {
 
-inline constexpr std::size_t base_piece_size = 288;
-inline constexpr std::size_t certificate_extra_size = 576;
-inline constexpr std::size_t certificate_record_size = 864;
-inline constexpr std::size_t base_identifier_offset = 256;
-inline constexpr std::size_t base_identifier_size = 32;
+inline constexpr std::size_t base_piece_size = operations::base_entry_size;
+inline constexpr std::size_t certificate_extra_size = operations::certificate_extra_size;
+inline constexpr std::size_t certificate_record_size = operations::certificate_record_size;
+inline constexpr std::size_t base_identifier_offset = operations::base_identifier_offset;
+inline constexpr std::size_t base_identifier_size = operations::base_identifier_size;
 // The fewest bytes of an extra part that hold the fields up to the dates.
 inline constexpr std::size_t certificate_extra_minimum = 348;
 

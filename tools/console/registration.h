@@ -6,15 +6,17 @@
 
 #include <string>
 
+#include "operations/files/key_base_layout.h"
+
 namespace console {
 
 class Tool;
 
 // Key files are 288 to 864 bytes: a 256-byte record, a 32-byte identifier
 // and an extra field of the rest.
-constexpr int key_file_min = 288;
-constexpr int key_file_max = 864;
-constexpr int certificate_extra = 576;
+constexpr int key_file_min = operations::base_entry_size;
+constexpr int key_file_max = operations::certificate_record_size;
+constexpr int certificate_extra = operations::certificate_extra_size;
 
 // 0, or 1 after a failure with a key file or the base's signatures; ends
 // the run when the arguments are missing or the base cannot be opened or
