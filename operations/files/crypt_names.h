@@ -16,6 +16,20 @@ struct CryptNaming {
   std::string decry_dir;  // likewise
 };
 
+// The naming of a program's settings set, which holds the six values under
+// their registry names.
+template <typename Settings>
+CryptNaming crypt_naming(const Settings& settings) {
+  CryptNaming naming;
+  naming.cry_ext = settings.cry_ext != 0;
+  naming.decry_ext = settings.decry_ext != 0;
+  naming.cry_use_dir = settings.cry_use_dir != 0;
+  naming.decry_use_dir = settings.decry_use_dir != 0;
+  naming.cry_dir = settings.cry_dir_ext;
+  naming.decry_dir = settings.decry_dir_ext;
+  return naming;
+}
+
 // The endings compare case-sensitively and are dropped only with at least
 // two characters before them.
 std::string encrypted_name(const CryptNaming& naming, const std::string& input);

@@ -15,10 +15,16 @@ namespace operations {
 int encrypt_one_file(const binding::CoreTable& core, cr_handle net_key, int recipient, const std::string& input,
                      const std::string& output);
 
+// What a file for another subscriber ends with when the user is not the
+// network's centre: the console's 42, or the first answer kept (4 tells
+// the context menu's user the file is someone else's).
+enum class OffCentre { network_key_error, first_answer };
+
 // `input` to `output` with `net_key`; a file for another subscriber (4, 42)
 // is tried with the central subscriber's key from `key_file`, 42 when none
-// can be made. 0 or the core's code.
+// can be made (off the centre as `off_centre` says). 0 or the core's code.
 int decrypt_one_file(const binding::CoreTable& core, cr_handle context, cr_handle net_key, const std::string& key_file,
-                     const std::string& input, const std::string& output);
+                     const std::string& input, const std::string& output,
+                     OffCentre off_centre = OffCentre::network_key_error);
 
 }  // namespace operations

@@ -24,14 +24,19 @@ class PrefixReader {
  public:
   PrefixReader(const binding::CoreTable& core, std::FILE* file) : core_(core), file_(file) {}
 
-  // Hashes on until `target` bytes are in: 0 or the failing code.
-  int advance(cr_handle hash, std::int64_t target, unsigned char* buffer) {
+  // Hashes on until `target` bytes are in: 0 or the failing code; a read
+  // that brings nothing first is noted in `shortfall` when given.
+  int advance(cr_handle hash, std::int64_t target, unsigned char* buffer, PrefixShortfall* shortfall = nullptr) {
     while (done_ < target) {
       const std::int64_t left = target - done_;
       const std::size_t want =
           left < static_cast<std::int64_t>(hash_piece) ? static_cast<std::size_t>(left) : hash_piece;
       const std::size_t got = std::fread(buffer, 1, want, file_);
-      if (got == 0) return result_file_fault;
+      if (got == 0) {
+        if (shortfall != nullptr)
+          *shortfall = PrefixShortfall{true, 0, static_cast<std::uint64_t>(target), static_cast<std::uint64_t>(done_)};
+        return result_file_fault;
+      }
       const int result = core_.cr_hash_calc(hash, buffer, static_cast<int>(got));
       if (result != 0) return result;
       done_ += static_cast<std::int64_t>(got);
@@ -55,7 +60,8 @@ struct OpenFile {
 }  // namespace
 
 int hash_file_prefix(const binding::CoreTable& core, cr_handle context, const std::string& path, std::int64_t tail,
-                     cr_handle* hash, unsigned char* digest) {
+                     cr_handle* hash, unsigned char* digest, PrefixShortfall* shortfall) {
+  if (shortfall != nullptr) *shortfall = PrefixShortfall{};
   if (context == 0 || path.empty() || tail < 0 || hash == nullptr) return result_bad_argument;
   *hash = 0;
   std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[hash_piece]);
@@ -65,7 +71,7 @@ int hash_file_prefix(const binding::CoreTable& core, cr_handle context, const st
   const std::int64_t size = platform::file_length(in.file);
   if (size < 0 || size < tail) return result_file_fault;
   int result = core.cr_hash_open(hash);
-  if (result == 0) result = PrefixReader(core, in.file).advance(*hash, size - tail, buffer.get());
+  if (result == 0) result = PrefixReader(core, in.file).advance(*hash, size - tail, buffer.get(), shortfall);
   if (result == 0) {
     unsigned char own[digest_size];
     int length = digest_size;

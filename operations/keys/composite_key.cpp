@@ -39,8 +39,9 @@ bool recipient_of(const std::string& encrypted, std::uint16_t* recipient) {
 }  // namespace
 
 int load_composite_key(const binding::CoreTable& core, cr_handle context, const std::string& key_file,
-                       const std::string& encrypted, int flag, cr_handle* net_key) {
+                       const std::string& encrypted, int flag, cr_handle* net_key, bool* central_out) {
   *net_key = 0;
+  if (central_out != nullptr) *central_out = false;
   std::FILE* file = platform::open_file(wide_path(key_file), "rb");
   if (file == nullptr) return result_cannot_open;
   std::uint8_t head[key_head_size];
@@ -48,6 +49,7 @@ int load_composite_key(const binding::CoreTable& core, cr_handle context, const 
   ByteReader reader(head, sizeof head);
   const bool central = read_at(file, 0, head, sizeof head) && reader.get_u16_le(&network) && reader.get_u16_le(&own) &&
                        reader.get_u16_le(&third) && own == central_subscriber;
+  if (central_out != nullptr) *central_out = central;
   std::uint8_t entry[net_entry_size];
   const bool entry_read =
       central && recipient_of(encrypted, &recipient) &&

@@ -22,7 +22,8 @@ constexpr int net_entry_size = 36;
 // when either file is too short for the fields read (the encrypted file's
 // recipient in bytes 6-7, the entry at 6 + 36 x recipient); otherwise the
 // result of cr_netbuf_load. The entry and the buffer are wiped after use.
+// `central`, when given, tells whether the key file is subscriber 1's.
 int load_composite_key(const binding::CoreTable& core, cr_handle context, const std::string& key_file,
-                       const std::string& encrypted, int flag, cr_handle* net_key);
+                       const std::string& encrypted, int flag, cr_handle* net_key, bool* central = nullptr);
 
 }  // namespace operations

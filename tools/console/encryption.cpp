@@ -148,27 +148,12 @@ void load_crypt_key(Tool& tool) {
   tool.net_key = key;
 }
 
-namespace {
-
-operations::CryptNaming naming_of(const ToolSettings& settings) {
-  operations::CryptNaming naming;
-  naming.cry_ext = settings.cry_ext != 0;
-  naming.decry_ext = settings.decry_ext != 0;
-  naming.cry_use_dir = settings.cry_use_dir != 0;
-  naming.decry_use_dir = settings.decry_use_dir != 0;
-  naming.cry_dir = settings.cry_dir_ext;
-  naming.decry_dir = settings.decry_dir_ext;
-  return naming;
-}
-
-}  // namespace
-
 std::string encrypted_name(const ToolSettings& settings, const std::string& input) {
-  return operations::encrypted_name(naming_of(settings), input);
+  return operations::encrypted_name(operations::crypt_naming(settings), input);
 }
 
 std::string decrypted_name(const ToolSettings& settings, const std::string& input) {
-  return operations::decrypted_name(naming_of(settings), input);
+  return operations::decrypted_name(operations::crypt_naming(settings), input);
 }
 
 int encrypt_mask(Tool& tool) {
