@@ -114,6 +114,11 @@ struct CommandState {
   int password_tries = 0;
   int files_done = 0;
   int files_failed = 0;
+  // Set when signing the current file created its empty output, which goes
+  // again when the signature fails.
+  bool created_output = false;
+  // The certificates the last CMS signature carries.
+  int embedded_certificates = 0;
 
   // The certificates of a CMS signing run: the CA store's and the user's
   // chains (null until loaded), the signer's certificate found beside the

@@ -1,6 +1,11 @@
 #include "shell/contextmenu/operation_table.h"
 
+#include "platform/codepage.h"
+#include "shell/contextmenu/crypt_operations.h"
+#include "shell/contextmenu/extract_operation.h"
 #include "shell/contextmenu/library_binders.h"
+#include "shell/contextmenu/sign_operation.h"
+#include "shell/contextmenu/summaries.h"
 
 namespace contextmenu {
 
@@ -10,6 +15,33 @@ OperationTable setup_table() {
   table[1].setup = InitEncryptSession;
   table[2].setup = InitDecryptSession;
   table[3].setup = InitExtractSession;
+  return table;
+}
+
+namespace {
+
+using PerFile = void (*)(platform::WindowHandle, CommandState&, const std::string&);
+using Summary = void (*)(platform::WindowHandle, CommandState&, int, const std::string&);
+
+std::string utf8(const std::wstring& path) { return platform::from_wide(path, platform::CodePage::utf8); }
+
+void fill(CommandOperation& operation, PerFile one_file, Summary summary) {
+  operation.one_file = [one_file](platform::WindowHandle progress, CommandState& state, const std::wstring& path) {
+    one_file(progress, state, utf8(path));
+  };
+  if (summary == nullptr) return;
+  operation.summary = [summary](platform::WindowHandle progress, CommandState& state, int count,
+                                const std::wstring& last_path) { summary(progress, state, count, utf8(last_path)); };
+}
+
+}  // namespace
+
+OperationTable extension_table() {
+  OperationTable table = setup_table();
+  fill(table[0], SignOneFile, ShowSignSummary);
+  fill(table[1], EncryptOneFile, ShowEncryptSummary);
+  fill(table[2], DecryptOneFile, ShowDecryptSummary);
+  fill(table[3], ExtractP7sData, nullptr);
   return table;
 }
 

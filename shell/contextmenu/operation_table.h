@@ -28,9 +28,12 @@ inline const CommandOperation& operation_of(const OperationTable& table, Command
   return table[static_cast<std::size_t>(command)];
 }
 
-// The set-ups of this module and a release-only summary; the per-file
-// operations and the summaries' texts are given by the caller.
+// The set-ups of this module alone.
 OperationTable setup_table();
+
+// The whole table: the set-ups, the per-file operations and the summaries
+// (the paths handed to them in UTF-8).
+OperationTable extension_table();
 
 // What every summary ends with: the keys and the context closed, the core
 // and the ASN.1 library freed (the CMS library stays loaded).

@@ -130,12 +130,6 @@ int find_and_check(platform::WindowHandle owner, CommandState& state, cr_handle 
 
 }  // namespace
 
-const char* DayWord(int n) {
-  const int tens = n % 100, units = n % 10;
-  if ((tens >= 10 && tens <= 20) || units == 0 || units >= 5) return "дней";
-  return units == 1 ? "день" : "дня";
-}
-
 int DaysUntil(int day, int month, int year, std::time_t now) {
   std::tm midnight = {};
   midnight.tm_mday = day;

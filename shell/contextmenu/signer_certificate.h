@@ -10,14 +10,12 @@
 
 #include "platform/message_box.h"
 #include "shell/contextmenu/command_state.h"
+#include "shell/contextmenu/number_words.h"
 
 namespace contextmenu {
 
 // The current time; tests set their own.
 using Clock = std::function<std::time_t()>;
-
-// "дней", "день" or "дня" after the number `n`.
-const char* DayWord(int n);
 
 // Whole days from `now` to local midnight at the start of the date,
 // truncated toward zero; negative when it has passed.

@@ -16,6 +16,7 @@
 #include "common/error_texts.h"
 #include "common/operation_log.h"
 #include "common/registry_params.h"
+#include "core/cr_api.h"
 #include "operations/files/core_text.h"
 #include "operations/keys/prompter.h"
 #include "platform/device_sim.h"
@@ -23,6 +24,8 @@
 #include "shell/contextmenu/command_setup.h"
 #include "shell/contextmenu/library_binders.h"
 #include "shell/contextmenu/operation_table.h"
+#include "shell/contextmenu/sign_operation.h"
+#include "shell/contextmenu/summaries.h"
 #include "testing/carrier_fixture.h"
 #include "testing/settings_registry.h"
 #include "carrier_keys.h"
@@ -175,6 +178,60 @@ TEST_F(CommandSetup, SignsWithAKeyFileUnderItsPassword) {
   EXPECT_NE(state_.private_key, 0);
   EXPECT_TRUE(state_.core.current_forms());
   EXPECT_EQ(state_.keys.gk, drive_->path("gk.db3"));
+}
+
+// Two CMS sign commands in one process over the libraries loaded by name:
+// the CMS library keeps the core the first command handed it, which the
+// first summary's release of the core must not unload. Each command signs
+// with the chain walk's user (its key under the fixture master key).
+TEST_F(CommandSetup, TwoCmsSignCommandsInOneProcessBothSign) {
+  const fs::path walk = WALK_PKI_DIR, main_key = MAINKEY_DATA_DIR, master = MASTER_KEY_DIR;
+  values_["use_sertif"] = "1";
+  apply();
+  fs::create_directories(folder_.path() / "trusted");
+  for (const char* name : {"root.der", "inter.der"}) fs::copy_file(walk / name, folder_.path() / "trusted" / name);
+  const std::vector<std::uint8_t> certificate = console_test::read_bytes(walk / "user.der");
+  const std::vector<std::uint8_t> record = console_test::read_bytes(master / "mask.key");
+  const std::string data = (folder_.path() / "a.txt").u8string();
+  console_test::write_bytes(data, {'d', 'a', 't', 'a'});
+  // A generator state under the main key, made by the linked core (seeded
+  // by the key set), for the loaded core's contexts.
+  const std::string gk = operations::core_path((main_key / "gk_plain.db3").u8string());
+  const std::string uz = operations::core_path((main_key / "uz.db3").u8string());
+  const std::string prnd = operations::core_path((folder_.path() / "prnd.db3").u8string());
+  {
+    int flags = 0;
+    cr_handle context = 0;
+    ASSERT_EQ(cr_init(0, gk.c_str(), uz.c_str(), "", nullptr, nullptr, &flags, &context), 0);
+    EXPECT_EQ(cr_write_prnd(context, prnd.c_str()), 0);
+    cr_uninit(context);
+  }
+  for (std::uint32_t command = 1; command <= 2; ++command) {
+    ASSERT_EQ(InitSignSession(host_, state_), 0) << command;
+    // The walk user's key in a context under the master key's main key.
+    state_.release_handles();
+    int flags = 0;
+    ASSERT_EQ(state_.core.init(0, gk.c_str(), uz.c_str(), "", nullptr, nullptr, &flags, &state_.context), 0);
+    ASSERT_EQ(state_.core.cr_init_prnd(state_.context, prnd.c_str(), 0), 0);
+    char id[100] = {};
+    int id_size = sizeof id;
+    ASSERT_EQ(state_.core.cr_load_elgkey_mk(state_.context, record.data(), static_cast<int>(record.size()),
+                                            operations::core_path((walk / "user_suite.key").u8string()).c_str(), 0,
+                                            nullptr, nullptr, id, &id_size, &state_.private_key),
+              0);
+    state_.signer_certificate = certificate;
+    state_.ca_store_path = (folder_.path() / "trusted" / "*.der").u8string();
+    SignOneFile(nullptr, state_, data);
+    ShowSignSummary(nullptr, state_, 1, data);
+    EXPECT_EQ(state_.core_module, nullptr);
+    std::uint32_t signers = 0, content = 0;
+    EXPECT_EQ(state_.cms.GetCmsDataAndInformation(operations::core_path(data + ".p7s").c_str(), nullptr, &content,
+                                                  nullptr, nullptr, &signers, nullptr, nullptr),
+              0);
+    EXPECT_EQ(signers, command);
+    EXPECT_EQ(texts().back().rfind("Подпись завершена|Подписан файл: " + data, 0), 0u)
+        << testing::PrintToString(texts());
+  }
 }
 
 TEST_F(CommandSetup, TheLogTakesThisProgramsLineForm) {

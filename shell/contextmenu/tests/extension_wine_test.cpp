@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -363,10 +364,11 @@ TEST_F(Extension, RundllEntriesTakeTheWholeLine) {
   EXPECT_EQ(boxes[1], "Ошибка\terror\tФайлы не подписаны!");
 }
 
-// A sign command with a key file under its password: the extension's own
-// password dialog, from its resources, takes the password a test thread
-// types, and the set-up goes through without a message.
-TEST_F(Extension, SigningTakesTheKeysPasswordInTheExtensionsDialog) {
+// A sign command over three files with a key file under its password: the
+// extension's own password dialog, from its resources, takes the password
+// a test thread types; each file gets a block the core reads back, the log
+// an entry each, and the summary is the one box.
+TEST_F(Extension, SigningThreeFilesTakesTheKeysPasswordInTheExtensionsDialog) {
   const console_test::KeySet& keys = console_test::key_set();
   console_test::RemovableDrive drive(folder_.path());
   if (!drive.usable()) GTEST_SKIP() << "no removable A: in this prefix";
@@ -380,8 +382,12 @@ TEST_F(Extension, SigningTakesTheKeysPasswordInTheExtensionsDialog) {
       {"dev_sys", drive.path("user.key")}};
   for (const auto& [name, value] : texts)
     registry_.user(common::ReeParamName(name, 1), testing_support::text_value(value));
-  for (const char* name : {"check_signdat", "use_mask", "tm_use", "tm_gkuz", "log_use"})
+  for (const char* name : {"check_signdat", "use_mask", "tm_use", "tm_gkuz"})
     registry_.user(common::ReeParamName(name, 1), testing_support::number_value(0));
+  registry_.user(common::ReeParamName("log_use", 1), testing_support::number_value(1));
+  registry_.user(common::ReeParamName("log_file", 1),
+                 testing_support::text_value((folder_ / "journal.log").u8string()));
+  std::ofstream(folder_ / "c.txt") << "c";
 
   const std::wstring caption = platform::to_wide(drive.path("user.key"), platform::CodePage::utf8);
   const std::wstring password = platform::to_wide(keys.password, platform::CodePage::utf8);
@@ -396,8 +402,8 @@ TEST_F(Extension, SigningTakesTheKeysPasswordInTheExtensionsDialog) {
     winui_test::post_click(dialog, IDOK);
     return true;
   });
-  IDataObject* one = shell_data({"a.txt"});
-  IContextMenu* extension = extension_over(one);
+  IDataObject* three = shell_data({"a.txt", "b.txt", "c.txt"});
+  IContextMenu* extension = extension_over(three);
   ASSERT_NE(extension, nullptr);
   HMENU menu = CreatePopupMenu();
   extension->QueryContextMenu(menu, 0, 100, 200, CMF_NORMAL);
@@ -407,10 +413,32 @@ TEST_F(Extension, SigningTakesTheKeysPasswordInTheExtensionsDialog) {
   EXPECT_EQ(extension->InvokeCommand(&info), S_OK);
   EXPECT_TRUE(driver.finish());
   EXPECT_EQ(prompt, L"Вставьте носитель с ключом ЭП, введите пароль:");
-  EXPECT_TRUE(box_lines(folder_ / "boxes.txt").empty()) << box_lines(folder_ / "boxes.txt").front();
+  EXPECT_EQ(box_lines(folder_ / "boxes.txt"),
+            std::vector<std::string>{"Подпись завершена\tnone\tПодписано файлов: 3\\nПодписал: " + keys.user_id});
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+    unsigned char signature[64];
+    int signature_size = sizeof signature;
+    char id[40] = {};
+    int id_size = sizeof id;
+    int block = 0;
+    EXPECT_EQ(cr_file_get_sign_structW(keys.context, (folder_ / name).wstring().c_str(), 0, signature,
+                                       &signature_size, id, &id_size, &block),
+              0)
+        << name;
+    EXPECT_EQ(id, keys.user_id) << name;
+    EXPECT_EQ(fs::file_size(folder_ / name), 1u + static_cast<unsigned>(block)) << name;
+  }
+  std::ifstream log(folder_ / "journal.log", std::ios::binary);
+  const std::string entries((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  const std::string line = platform::from_wide(
+      platform::to_wide("\t\tПодписал \"" + keys.user_id + "\" - OK\n", platform::CodePage::utf8),
+      platform::CodePage::cp1251);
+  std::size_t lines = 0;
+  for (std::size_t at = entries.find(line); at != std::string::npos; at = entries.find(line, at + 1)) ++lines;
+  EXPECT_EQ(lines, 3u) << entries;
   DestroyMenu(menu);
   extension->Release();
-  one->Release();
+  three->Release();
 }
 
 }  // namespace

@@ -19,13 +19,7 @@ ModuleState& module_state() {
 }
 
 const OperationTable& extension_operations() {
-  static const OperationTable table = [] {
-    OperationTable t = setup_table();
-    for (int c = 0; c < 3; ++c)
-      t[static_cast<std::size_t>(c)].summary = [](platform::WindowHandle, CommandState& state, int,
-                                                  const std::wstring&) { release_after_run(state); };
-    return t;
-  }();
+  static const OperationTable table = extension_table();
   return table;
 }
 
