@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -218,6 +219,51 @@ class Extension : public ::testing::Test {
     return (lib / "zarn_viz64.dll").wstring();
   }
 
+  // The sign set of a key file under its password on A:, the log on, and
+  // a third file beside a.txt and b.txt.
+  void use_password_key(console_test::RemovableDrive& drive) {
+    for (const char* name : {"gk.db3", "uz.db3", "user.key", "prnd.db3"}) drive.put(name);
+    const std::string core = platform::from_wide(library_folder(platform::program_directory() + L"zarn_viz64.dll"),
+                                                 platform::CodePage::utf8);
+    const std::pair<const char*, std::string> texts[] = {
+        {"dll_path", core},           {"sys_key", "a.dat"},          {"sys_key2", "b.dat"},
+        {"sys_key3", "c.dat"},        {"sys_key4", "d.dat"},         {"sys_key5", "e.dat"},
+        {"publman", "admin.dat"},     {"gk_db3", drive.path("gk.db3")}, {"uz_db3", drive.path("uz.db3")},
+        {"dev_sys", drive.path("user.key")}, {"log_file", (folder_ / "journal.log").u8string()}};
+    for (const auto& [name, value] : texts)
+      registry_.user(common::ReeParamName(name, 1), testing_support::text_value(value));
+    for (const char* name : {"check_signdat", "use_mask", "tm_use", "tm_gkuz"})
+      registry_.user(common::ReeParamName(name, 1), testing_support::number_value(0));
+    registry_.user(common::ReeParamName("log_use", 1), testing_support::number_value(1));
+    std::ofstream(folder_ / "c.txt") << "c";
+  }
+  // The password dialog of the key file, the password typed: the dialog,
+  // or null when it did not come or OK stays disabled.
+  static HWND type_password(console_test::RemovableDrive& drive) {
+    const std::wstring caption = platform::to_wide(drive.path("user.key"), platform::CodePage::utf8);
+    const std::wstring password = platform::to_wide(console_test::key_set().password, platform::CodePage::utf8);
+    HWND dialog = winui_test::wait_for_dialog(caption.c_str());
+    if (dialog == nullptr) return nullptr;
+    SendMessageW(GetDlgItem(dialog, 1001), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(password.c_str()));
+    return IsWindowEnabled(GetDlgItem(dialog, IDOK)) ? dialog : nullptr;
+  }
+  // The sign command over `names` through a real menu.
+  HRESULT sign(const std::vector<std::string>& names) {
+    IDataObject* data = shell_data(names);
+    IContextMenu* extension = extension_over(data);
+    if (extension == nullptr) return E_FAIL;
+    HMENU menu = CreatePopupMenu();
+    extension->QueryContextMenu(menu, 0, 100, 200, CMF_NORMAL);
+    CMINVOKECOMMANDINFO info = {};
+    info.cbSize = sizeof info;
+    info.lpVerb = MAKEINTRESOURCEA(0);
+    const HRESULT result = extension->InvokeCommand(&info);
+    DestroyMenu(menu);
+    extension->Release();
+    data->Release();
+    return result;
+  }
+
   testing_support::TestFolder folder_{"caskel"};
   testing_support::EnvironmentScope environment_;
   testing_support::SettingsRegistry registry_{folder_.path()};
@@ -372,45 +418,17 @@ TEST_F(Extension, SigningThreeFilesTakesTheKeysPasswordInTheExtensionsDialog) {
   const console_test::KeySet& keys = console_test::key_set();
   console_test::RemovableDrive drive(folder_.path());
   if (!drive.usable()) GTEST_SKIP() << "no removable A: in this prefix";
-  for (const char* name : {"gk.db3", "uz.db3", "user.key", "prnd.db3"}) drive.put(name);
-  const std::string core = platform::from_wide(library_folder(platform::program_directory() + L"zarn_viz64.dll"),
-                                               platform::CodePage::utf8);
-  const std::pair<const char*, std::string> texts[] = {
-      {"dll_path", core},           {"sys_key", "a.dat"},          {"sys_key2", "b.dat"},
-      {"sys_key3", "c.dat"},        {"sys_key4", "d.dat"},         {"sys_key5", "e.dat"},
-      {"publman", "admin.dat"},     {"gk_db3", drive.path("gk.db3")}, {"uz_db3", drive.path("uz.db3")},
-      {"dev_sys", drive.path("user.key")}};
-  for (const auto& [name, value] : texts)
-    registry_.user(common::ReeParamName(name, 1), testing_support::text_value(value));
-  for (const char* name : {"check_signdat", "use_mask", "tm_use", "tm_gkuz"})
-    registry_.user(common::ReeParamName(name, 1), testing_support::number_value(0));
-  registry_.user(common::ReeParamName("log_use", 1), testing_support::number_value(1));
-  registry_.user(common::ReeParamName("log_file", 1),
-                 testing_support::text_value((folder_ / "journal.log").u8string()));
-  std::ofstream(folder_ / "c.txt") << "c";
-
-  const std::wstring caption = platform::to_wide(drive.path("user.key"), platform::CodePage::utf8);
-  const std::wstring password = platform::to_wide(keys.password, platform::CodePage::utf8);
+  use_password_key(drive);
   std::wstring prompt;
   winui_test::DialogDriver driver([&] {
-    HWND dialog = winui_test::wait_for_dialog(caption.c_str());
+    HWND dialog = type_password(drive);
     if (dialog == nullptr) return false;
     prompt = winui_test::control_text(dialog, 1040);
-    SendMessageW(GetDlgItem(dialog, 1001), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(password.c_str()));
-    if (!IsWindowEnabled(GetDlgItem(dialog, IDOK))) return false;
     winui_test::screenshot(dialog, "contextmenu_sign_password");
     winui_test::post_click(dialog, IDOK);
     return true;
   });
-  IDataObject* three = shell_data({"a.txt", "b.txt", "c.txt"});
-  IContextMenu* extension = extension_over(three);
-  ASSERT_NE(extension, nullptr);
-  HMENU menu = CreatePopupMenu();
-  extension->QueryContextMenu(menu, 0, 100, 200, CMF_NORMAL);
-  CMINVOKECOMMANDINFO info = {};
-  info.cbSize = sizeof info;
-  info.lpVerb = MAKEINTRESOURCEA(0);
-  EXPECT_EQ(extension->InvokeCommand(&info), S_OK);
+  EXPECT_EQ(sign({"a.txt", "b.txt", "c.txt"}), S_OK);
   EXPECT_TRUE(driver.finish());
   EXPECT_EQ(prompt, L"Вставьте носитель с ключом ЭП, введите пароль:");
   EXPECT_EQ(box_lines(folder_ / "boxes.txt"),
@@ -436,9 +454,103 @@ TEST_F(Extension, SigningThreeFilesTakesTheKeysPasswordInTheExtensionsDialog) {
   std::size_t lines = 0;
   for (std::size_t at = entries.find(line); at != std::string::npos; at = entries.find(line, at + 1)) ++lines;
   EXPECT_EQ(lines, 3u) << entries;
-  DestroyMenu(menu);
-  extension->Release();
-  three->Release();
+}
+
+// A box of this program with the caption whose text holds `text`.
+HWND own_box(const wchar_t* caption, const std::wstring& text) {
+  HWND found = nullptr;
+  while ((found = FindWindowExW(nullptr, found, nullptr, caption)) != nullptr) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(found, &process);
+    if (process == GetCurrentProcessId() && IsWindowVisible(found) &&
+        winui_test::control_text(found, 0xFFFF).find(text) != std::wstring::npos)
+      return found;
+  }
+  return nullptr;
+}
+
+// A window of the test's thread that starts a second sign command when
+// told, as Explorer would while the first runs and its messages flow.
+struct SecondCommand {
+  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_APP) {
+      auto* self = reinterpret_cast<SecondCommand*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+      self->result = self->start();
+      return 0;
+    }
+    return DefWindowProcW(window, message, w, l);
+  }
+  std::function<HRESULT()> start;
+  HRESULT result = S_OK;
+};
+
+// The first of three files held by another program: its box comes while
+// the run waits; Cancel is pressed behind it, then OK. The other two stay
+// as they were, the summary counts the one failure; a command that comes
+// meanwhile is refused with its own box.
+TEST_F(Extension, CancelWhileTheFirstFilesBoxIsUpLeavesTheOthers) {
+  environment_.set("ZARN_MESSAGE_BOX_LOG", L"");
+  console_test::RemovableDrive drive(folder_.path());
+  if (!drive.usable()) GTEST_SKIP() << "no removable A: in this prefix";
+  use_password_key(drive);
+  HANDLE held = CreateFileW((folder_ / "a.txt").wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+  SecondCommand second;
+  second.start = [this] { return sign({"b.txt"}); };
+  WNDCLASSW window_class = {};
+  window_class.lpfnWndProc = SecondCommand::procedure;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.lpszClassName = L"caskel_second_command";
+  RegisterClassW(&window_class);
+  HWND poster = CreateWindowW(L"caskel_second_command", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  SetWindowLongPtrW(poster, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&second));
+
+  std::wstring failure_text, summary_text, refusal_text;
+  winui_test::DialogDriver driver([&] {
+    HWND password = type_password(drive);
+    if (password == nullptr) return false;
+    winui_test::post_click(password, IDOK);
+    HWND box = nullptr;
+    if (!winui_test::wait_until([&] { return (box = own_box(L"Файл не подписан!", L"")) != nullptr; }, 20000))
+      return false;
+    failure_text = winui_test::control_text(box, 0xFFFF);
+    winui_test::screenshot(box, "contextmenu_sign_held_file");
+    // A second command meanwhile: refused with its own box.
+    PostMessageW(poster, WM_APP, 0, 0);
+    HWND refusal = nullptr;
+    if (!winui_test::wait_until(
+            [&] { return (refusal = own_box(L"Quillmark 5.7.5", L"Ждите окончания")) != nullptr; }, 20000))
+      return false;
+    refusal_text = winui_test::control_text(refusal, 0xFFFF);
+    winui_test::post_click(refusal, IDOK);
+    HWND progress = winui_test::wait_for_dialog(L"Quillmark 5.7.5", 20000, refusal);
+    if (progress == nullptr) return false;
+    winui_test::post_click(progress, IDCANCEL);
+    Sleep(200);
+    winui_test::post_click(box, IDOK);
+    HWND summary = nullptr;
+    if (!winui_test::wait_until([&] { return (summary = own_box(L"Подпись завершена", L"")) != nullptr; }, 20000))
+      return false;
+    summary_text = winui_test::control_text(summary, 0xFFFF);
+    winui_test::screenshot(summary, "contextmenu_sign_cancelled_summary");
+    winui_test::post_click(summary, IDOK);
+    return true;
+  });
+  EXPECT_EQ(sign({"a.txt", "b.txt", "c.txt"}), S_OK);
+  EXPECT_TRUE(driver.finish());
+  CloseHandle(held);
+  DestroyWindow(poster);
+  EXPECT_EQ(second.result, E_FAIL);
+  const std::wstring a = (folder_ / "a.txt").wstring();
+  EXPECT_EQ(failure_text, L"Файл: " + a + L"\nНе подписан!\nИспользуется другим приложением\n");
+  EXPECT_EQ(refusal_text, L"Ждите окончания текущей операции.");
+  // The summary speaks of the three selected files.
+  EXPECT_EQ(summary_text, L"Подписано файлов: 0\nОшибок при подписи файлов: 1\nПодписал: " +
+                              platform::to_wide(console_test::key_set().user_id, platform::CodePage::utf8));
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) EXPECT_EQ(fs::file_size(folder_ / name), 1u) << name;
 }
 
 }  // namespace
