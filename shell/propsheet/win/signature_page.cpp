@@ -2,6 +2,8 @@
 
 #include <prsht.h>
 
+#include "shell/propsheet/office/page_office.h"
+#include "shell/propsheet/win/dispatch_driver.h"
 #include "shell/propsheet/win/page_steps.h"
 #include "shell/propsheet/win/resource.h"
 #include "winui/controls.h"
@@ -19,6 +21,12 @@ PageSetup SignaturePage::setup_of(std::string path, bool office_mode, std::strin
   setup.office_mode = office_mode;
   setup.two_path_mode = !result_path.empty();
   setup.result_path = std::move(result_path);
+  setup.document_recognised = [](const std::string& file) { return OfficeDocumentRecognised(libraries(), file); };
+  const PageDocument document{setup.file, setup.result_path};
+  setup.open_in_office = [document](common::DialogView& view) {
+    DispatchStarter starter;
+    OpenPageDocumentInOffice(view, libraries(), starter, document);
+  };
   return setup;
 }
 
