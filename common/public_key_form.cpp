@@ -55,16 +55,14 @@ std::string PublicKeyFormIdentifierLine() { return escaped_words(L"Иденти�
 std::string PublicKeyFormTabletLine() { return escaped_words(L"Номер таблетки: _номер_будет_здесь_"); }
 std::string PublicKeyFormNumberMarker() { return escaped_words(L"_номер_будет_здесь_"); }
 
-int FillPublicKeyForm(std::string& text, const PublicKeyForm& form) {
+int FillKeyRecordLines(std::string& text, const std::uint8_t* record, const std::uint8_t (&digest_head)[8]) {
   for (int line = 0; line < hex_lines; ++line)
-    if (!RtfReplaceFirst(text, hex_line_marker, hex_line(form.record + line * bytes_per_line))) return line + 1;
+    if (!RtfReplaceFirst(text, hex_line_marker, hex_line(record + line * bytes_per_line))) return line + 1;
+  if (!RtfReplaceFirst(text, control_value_marker, control_value(digest_head))) return form_no_control_value;
+  return 0;
+}
 
-  RtfReplaceFirst(text, "_FIO_", owner_text(form.full_name));
-  RtfReplaceFirst(text, "_Dolzhnost_", owner_text(form.position));
-  RtfReplaceFirst(text, "_Organizatsija_", owner_text(form.organisation));
-
-  if (!RtfReplaceFirst(text, control_value_marker, control_value(form.digest_head))) return form_no_control_value;
-
+int FillIdentifierLines(std::string& text, const PublicKeyForm& form) {
   if (!RtfReplaceFirst(text, form.line_prefix + PublicKeyFormIdentifierLine(),
                        form.line_prefix + escaped_words(L"Идентификатор: ") + RtfHexBytes(form.identifier)))
     return form_no_identifier_line;
@@ -74,7 +72,16 @@ int FillPublicKeyForm(std::string& text, const PublicKeyForm& form) {
                                  : form.line_prefix + escaped_words(L"Номер таблетки: ") +
                                        carrier_number_text(form.carrier_number);
   if (!RtfReplaceFirst(text, form.line_prefix + PublicKeyFormTabletLine(), tablet)) return form_no_tablet_line;
+  return 0;
+}
 
+int FillPublicKeyForm(std::string& text, const PublicKeyForm& form) {
+  // The owner's markers never fail, so they may follow the key's lines.
+  if (const int error = FillKeyRecordLines(text, form.record, form.digest_head)) return error;
+  RtfReplaceFirst(text, "_FIO_", owner_text(form.full_name));
+  RtfReplaceFirst(text, "_Dolzhnost_", owner_text(form.position));
+  RtfReplaceFirst(text, "_Organizatsija_", owner_text(form.organisation));
+  if (const int error = FillIdentifierLines(text, form)) return error;
   if (!RtfReplaceFirst(text, PublicKeyFormNumberMarker(), RtfEscape(form.identifier.substr(0, 8))))
     return form_no_number_marker;
   return 0;

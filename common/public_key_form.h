@@ -48,6 +48,13 @@ struct PublicKeyForm {
 // filled, and not to be written).
 int FillPublicKeyForm(std::string& text, const PublicKeyForm& form);
 
+// The two parts of the form the settings program's key card fills too:
+// the sixteen hex lines and the control value (0, the line 1-16 missing,
+// or form_no_control_value); the identifier line and the tablet line
+// (form_no_identifier_line, form_no_tablet_line).
+int FillKeyRecordLines(std::string& text, const std::uint8_t* record, const std::uint8_t (&digest_head)[8]);
+int FillIdentifierLines(std::string& text, const PublicKeyForm& form);
+
 // The template's identifier line, tablet line and number marker as they
 // stand in its source.
 std::string PublicKeyFormIdentifierLine();

@@ -21,6 +21,34 @@ bool RtfReplaceFirst(std::string& text, std::string_view marker, std::string_vie
   return true;
 }
 
+MarkerSpan FindMarker(std::string_view text, std::string_view marker) {
+  if (marker.empty()) return {};
+  for (std::size_t start = text.find(marker[0]); start != std::string_view::npos;
+       start = text.find(marker[0], start + 1)) {
+    std::size_t at = start;
+    std::size_t matched = 0;
+    while (matched < marker.size() && at < text.size()) {
+      if (text[at] == '\r' || text[at] == '\n') {
+        ++at;
+      } else if (text[at] == marker[matched]) {
+        ++at;
+        ++matched;
+      } else {
+        break;
+      }
+    }
+    if (matched == marker.size()) return {start, at - start};
+  }
+  return {};
+}
+
+bool ReplaceMarker(std::string& text, std::string_view marker, std::string_view value) {
+  const MarkerSpan span = FindMarker(text, marker);
+  if (!span.found()) return false;
+  text.replace(span.position, span.length, RtfHexBytes(value));
+  return true;
+}
+
 std::string RtfEscape(std::string_view text) {
   std::string out;
   out.reserve(text.size());

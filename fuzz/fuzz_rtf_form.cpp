@@ -1,7 +1,8 @@
 // The public-key form filled into hostile templates: it must stay in bounds,
 // answer 0 or one of its format errors, and grow the text by no more than
 // its replacements can; the identifier's bytes, taken from the input too,
-// must come out escaped.
+// must come out escaped. A marker that line breaks may split is found
+// inside the text, as what it names once the breaks are dropped.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -53,5 +54,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!is_form_result(result)) std::abort();
   // Every replacement is at most a few hundred bytes longer than its marker.
   if (text.size() > before + 2000) std::abort();
+
+  // The marker: the input's first byte and the next few.
+  const std::string whole(reinterpret_cast<const char*>(data + 9), size - 9);
+  const std::string marker(reinterpret_cast<const char*>(data + 1), 1 + data[0] % 8);
+  if (marker.find_first_of("\r\n") != std::string::npos) return 0;
+  const common::MarkerSpan span = common::FindMarker(whole, marker);
+  if (!span.found()) return 0;
+  if (span.position + span.length > whole.size() || whole[span.position] != marker[0]) std::abort();
+  std::string seen;
+  for (std::size_t i = span.position; i < span.position + span.length; ++i)
+    if (whole[i] != '\r' && whole[i] != '\n') seen += whole[i];
+  if (seen != marker) std::abort();
   return 0;
 }

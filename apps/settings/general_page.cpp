@@ -2,7 +2,9 @@
 
 #include "apps/settings/gkuz_copy.h"
 #include "apps/settings/resources/tollend.rh"
+#include "apps/settings/stop_list_check.h"
 #include "apps/settings/tollend_core.h"
+#include "apps/settings/version_dll.h"
 #include "common/dialog_paths.h"
 #include "common/drive_choice.h"
 
@@ -113,6 +115,13 @@ void COpisDlg::on_control(common::DialogView& view, int control, common::Notice 
     case GENERAL_COPY_TOKEN:
       CopyGkUzToDevice(view, state_, control == GENERAL_COPY_TABLET ? Carrier::tablet : Carrier::token,
                        combo_text(view, GENERAL_GKUZ_FOLDER));
+      break;
+    case GENERAL_STOP_CHECK:
+      take_values(view);
+      if (use_stop_list_ != 0) CheckStopLists(state_, stop_list_, sertif_crl_);
+      break;
+    case GENERAL_VERSIONS:
+      ShowLibraryVersions(state_, edit_text(view, GENERAL_LIBRARY_FOLDER));
       break;
     default:
       break;

@@ -26,24 +26,41 @@ int check_stop_list(const CmsTable& cms, const std::string& stop_list, const std
   return check_by_stop_list(cms, stop_list, certificates, log_file, nullptr, &failed);
 }
 
+StopListChains::~StopListChains() {
+  if (certificates_ != nullptr) cms_.FreeCertificateChain(certificates_);
+  if (crls_ != nullptr) cms_.FreeCrlChain(crls_);
+}
+
+int StopListChains::load_crls(const std::string& pattern) {
+  const LibraryPath path(pattern);
+  return cms_.CreateCertificateOrCrlChainByPath(1, path.get(), &crls_, 1);
+}
+
+int StopListChains::load_certificates(const std::string& pattern) {
+  const LibraryPath path(pattern);
+  return cms_.CreateCertificateOrCrlChainByPath(0, path.get(), &certificates_, 1);
+}
+
+int StopListChains::check_crls(const LibraryTime* time, const std::string& log_file) const {
+  const LibraryPath log(log_file);
+  return cms_.CheckCrlChainByChains(time, crls_, nullptr, certificates_, nullptr, 0, log.get());
+}
+
 int check_by_stop_list(const CmsTable& cms, const std::string& stop_list, const std::string& certificates,
                        const std::string& log_file, Certificate* certificate, StopListStep* failed) {
-  const LibraryPath crls(stop_list), issuers(certificates), log(log_file);
-  CrlChainNode* crl_chain = nullptr;
-  CrlChainNode* certificate_chain = nullptr;
+  StopListChains chains(cms);
   *failed = StopListStep::loading;
-  int result = cms.CreateCertificateOrCrlChainByPath(1, crls.get(), &crl_chain, 1);
-  if (result == 0) result = cms.CreateCertificateOrCrlChainByPath(0, issuers.get(), &certificate_chain, 1);
+  int result = chains.load_crls(stop_list);
+  if (result == 0) result = chains.load_certificates(certificates);
   if (result == 0) {
     *failed = StopListStep::crls;
-    result = cms.CheckCrlChainByChains(nullptr, crl_chain, nullptr, certificate_chain, nullptr, 0, log.get());
+    result = chains.check_crls(nullptr, log_file);
   }
   if (result == 0 && certificate != nullptr) {
     *failed = StopListStep::certificate;
-    result = cms.CheckCertificateByCrlChain(nullptr, nullptr, certificate, crl_chain, log.get());
+    const LibraryPath log(log_file);
+    result = cms.CheckCertificateByCrlChain(nullptr, nullptr, certificate, chains.crls(), log.get());
   }
-  if (certificate_chain != nullptr) cms.FreeCertificateChain(certificate_chain);
-  if (crl_chain != nullptr) cms.FreeCrlChain(crl_chain);
   return result;
 }
 

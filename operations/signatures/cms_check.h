@@ -27,6 +27,30 @@ bool stop_list_usable(const std::string& path);
 int check_stop_list(const CmsTable& cms, const std::string& stop_list, const std::string& certificates,
                     const std::string& log_file);
 
+// The stop list's CRLs and the certificates they are checked against, as
+// lists of the CMS library (CRLs out of their validity refused), freed
+// with the object. Paths are UTF-8; an empty one loads no list.
+class StopListChains {
+ public:
+  explicit StopListChains(const CmsTable& cms) : cms_(cms) {}
+  ~StopListChains();
+  StopListChains(const StopListChains&) = delete;
+  StopListChains& operator=(const StopListChains&) = delete;
+
+  int load_crls(const std::string& pattern);
+  int load_certificates(const std::string& pattern);
+  // Every CRL up to the certificates as trusted, at `time` (null: now).
+  int check_crls(const LibraryTime* time, const std::string& log_file) const;
+
+  CrlChainNode* crls() const { return crls_; }
+  CrlChainNode* certificates() const { return certificates_; }
+
+ private:
+  const CmsTable& cms_;
+  CrlChainNode* crls_ = nullptr;
+  CrlChainNode* certificates_ = nullptr;
+};
+
 // Which step of a stop-list check gave its result.
 enum class StopListStep { loading, crls, certificate };
 

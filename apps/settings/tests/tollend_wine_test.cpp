@@ -2,7 +2,8 @@
 // sheet, each page saved and given its defaults by posted messages, what
 // it shows read back, a picture of each page in build/test-artifacts/;
 // the five tabs of an older core; "hash.adm" written onto the removable
-// A: through the drive chooser.
+// A: through the drive chooser; the general page's stop-list check
+// (dialog 143, its chain dialog) and the libraries' versions (140).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -370,6 +371,64 @@ TEST_F(TollendWindows, BaseViewersOfKeysAndCertificates) {
   const std::wstring integrity = L"\r\n\r\nНе включен режим проверки целостности сертификатов";
   ASSERT_GT(body.size(), integrity.size());
   EXPECT_EQ(body.substr(body.size() - integrity.size()), integrity);
+}
+
+TEST_F(TollendWindows, StopListCheckItsChainAndTheLibrariesVersions) {
+  const std::filesystem::path certificates = folder_ / "certificates";
+  std::filesystem::create_directories(certificates);
+  std::filesystem::copy_file(std::filesystem::path(WALK_DIR) / "root.der", certificates / "root.der",
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string crl = std::string(WALK_DIR) + "/crl_root.der";
+  for (int k = 1; k <= 14; ++k)
+    registry_.user(k == 1 ? "fileSignPKBase" : "fileSignPKBase" + std::to_string(k),
+                   text_value("c:\\slot" + std::to_string(k)));
+  registry_.user("fileSignPKBase3", text_value(crl));
+  registry_.user("fileSignPKBase4", text_value(utf8((certificates / "*.der").wstring())));
+  registry_.user("flagUseStopList", number_value(1));
+  registry_.user("fileStopList", text_value("N 3"));
+  registry_.user("fileCertBaseForCRL", text_value("N 4"));
+  std::wstring versions, stop_file, stop_result;
+  std::vector<std::wstring> chain;
+  std::vector<bool> pictured;
+  winui_test::DialogDriver driver([&] {
+    HWND window = winui_test::wait_for_dialog(main_caption);
+    if (!window || !winui_test::wait_until([&] { return tab_count(window) == 6; })) return false;
+    HWND page = PropSheet_GetCurrentPageHwnd(sheet_of(window));
+    winui_test::post_click(page, GENERAL_VERSIONS);
+    HWND dialog = winui_test::wait_for_dialog(L"Версии библиотек DLL", 20000, window);
+    if (!dialog) return false;
+    versions = control_text(dialog, VERSIONS_TEXT);
+    pictured.push_back(winui_test::screenshot(dialog, "tollend-versions"));
+    winui_test::post_click(dialog, IDOK);
+
+    winui_test::post_click(page, GENERAL_STOP_CHECK);
+    dialog = winui_test::wait_for_dialog(L"Проверка стоп-листа", 20000, window);
+    if (!dialog) return false;
+    stop_file = control_text(dialog, VERIFY_STOP_FILE);
+    stop_result = control_text(dialog, VERIFY_STOP_RESULT);
+    pictured.push_back(winui_test::screenshot(dialog, "tollend-stop-list"));
+    winui_test::post_click(dialog, VERIFY_STOP_CHAIN);
+    HWND chain_dialog = winui_test::wait_for_dialog(L"Цепочка сертификатов", 20000, dialog);
+    if (!chain_dialog) return false;
+    winui_test::wait_until([&] { return !winui_test::list_items(chain_dialog, SHARED_CHAIN_LIST).empty(); });
+    chain = winui_test::list_items(chain_dialog, SHARED_CHAIN_LIST);
+    pictured.push_back(winui_test::screenshot(chain_dialog, "tollend-stop-list-chain"));
+    winui_test::post_click(chain_dialog, IDCANCEL);
+    winui_test::post_click(dialog, IDOK);
+    winui_test::post_click(window, IDCANCEL);
+    return true;
+  });
+  settings_windows::run_main_dialog(state_);
+  EXPECT_TRUE(driver.finish());
+  const std::wstring folder = platform::program_directory();
+  for (const wchar_t* name : {L"zarn_viz64.dll", L"sigmora64.dll", L"derkel64.dll"})
+    EXPECT_NE(versions.find(L"Библиотека: " + folder + name + L"\r\nВерсия: "), std::wstring::npos)
+        << utf8(versions);
+  EXPECT_EQ(utf8(stop_file), crl);
+  // The CRL's issuer is named in the system's ANSI code page.
+  EXPECT_NE(stop_result.find(L", ЭП проверена по БОК N 4"), std::wstring::npos) << utf8(stop_result);
+  EXPECT_EQ(chain.size(), 1u);
+  EXPECT_EQ(pictured, std::vector<bool>(3, true));
 }
 
 }  // namespace
