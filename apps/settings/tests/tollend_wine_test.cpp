@@ -376,8 +376,8 @@ TEST_F(TollendWindows, BaseViewersOfKeysAndCertificates) {
 TEST_F(TollendWindows, StopListCheckItsChainAndTheLibrariesVersions) {
   const std::filesystem::path certificates = folder_ / "certificates";
   std::filesystem::create_directories(certificates);
-  std::filesystem::copy_file(std::filesystem::path(WALK_DIR) / "root.der", certificates / "root.der",
-                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::remove(certificates / "root.der");
+  std::filesystem::copy_file(std::filesystem::path(WALK_DIR) / "root.der", certificates / "root.der");
   const std::string crl = std::string(WALK_DIR) + "/crl_root.der";
   for (int k = 1; k <= 14; ++k)
     registry_.user(k == 1 ? "fileSignPKBase" : "fileSignPKBase" + std::to_string(k),
