@@ -72,8 +72,8 @@ int StopListResultText(const PkcsLibraries& libraries, const std::string& file, 
   code = asn1.GetCrlCN(crl, name.data(), &size);
   if (code == 0) {
     name.back() = '\0';
-    std::wstring description;
-    platform::ansi_to_wide(name.data(), description, description_size);
+    // The ASN.1 library writes its texts in code page 1251.
+    std::wstring description = platform::to_wide(name.data(), platform::CodePage::cp1251);
     operations::StopListChains chains(cms);
     if (!certificates.empty()) chains.load_certificates(certificates);
     if (certificates.empty()) {

@@ -17,7 +17,6 @@
 #include "apps/settings/tests/tollend_fixture.h"
 #include "common/shared_dialog_forms.h"
 #include "operations/binding/linked_libraries.h"
-#include "platform/codepage.h"
 
 namespace settings_test {
 namespace {
@@ -29,17 +28,10 @@ std::string walk(const std::string& name) { return std::string(WALK_DIR) + "/" +
 std::string lapsed(const std::string& name) { return std::string(SETTINGS_DATA_DIR) + "/stop_lists/" + name; }
 
 // The CRLs' descriptions by the ASN.1 library: their windows and issuers
-// as the fixtures' scripts made them. The library writes code page 1251
-// and the program reads the system's ANSI page: the same on the Russian
-// Windows the suite is made for, not under a Wine prefix of another locale.
+// as the fixtures' scripts made them.
 std::string described(const char* from, const char* to, const char* issuer) {
-  const std::string text = std::string("Версия=1, Действителен с ") + from + " 00:00:00 GMT, по " + to +
-                           " 00:00:00 GMT, Поставщик: " + issuer;
-  std::wstring read;
-  platform::ansi_to_wide(
-      platform::from_wide(platform::to_wide(text, platform::CodePage::utf8), platform::CodePage::cp1251).c_str(), read,
-      1000);
-  return utf8(read);
+  return std::string("Версия=1, Действителен с ") + from + " 00:00:00 GMT, по " + to + " 00:00:00 GMT, Поставщик: " +
+         issuer;
 }
 const std::string root_crl = described("01.01.2024", "01.01.2039", "Корневой центр");
 const std::string expired_crl = described("01.06.2020", "01.06.2021", "Промежуточный центр");

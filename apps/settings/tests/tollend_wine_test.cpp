@@ -425,8 +425,8 @@ TEST_F(TollendWindows, StopListCheckItsChainAndTheLibrariesVersions) {
     EXPECT_NE(versions.find(L"Библиотека: " + folder + name + L"\r\nВерсия: "), std::wstring::npos)
         << utf8(versions);
   EXPECT_EQ(utf8(stop_file), crl);
-  // The CRL's issuer is named in the system's ANSI code page.
-  EXPECT_NE(stop_result.find(L", ЭП проверена по БОК N 4"), std::wstring::npos) << utf8(stop_result);
+  EXPECT_EQ(stop_result, L"Версия=1, Действителен с 01.01.2024 00:00:00 GMT, по 01.01.2039 00:00:00 GMT, Поставщик: "
+                         L"Корневой центр, ЭП проверена по БОК N 4");
   EXPECT_EQ(chain.size(), 1u);
   EXPECT_EQ(pictured, std::vector<bool>(3, true));
 }
