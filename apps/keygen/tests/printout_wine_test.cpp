@@ -22,62 +22,17 @@
 #include "platform/codepage.h"
 #include "platform/launcher.h"
 #include "platform/library.h"
-#include "testing/fake_dialog_view.h"
+#include "testing/launching_view.h"
 #include "testing/office_registry.h"
+#include "testing/rich_edit_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::LaunchingView;
+using testing_support::rich_edit_text;
 
 std::string utf8(const std::wstring& text) { return platform::from_wide(text, platform::CodePage::utf8); }
-
-// The fake view with the real launches.
-class LaunchingView : public testing_support::FakeDialogView {
- public:
-  bool start_program(const std::wstring& program, const std::vector<std::wstring>& arguments) override {
-    FakeDialogView::start_program(program, arguments);
-    return platform::start_program(program, arguments);
-  }
-  bool shell_open(const std::wstring& folder, const std::wstring& file) override {
-    FakeDialogView::shell_open(folder, file);
-    return platform::shell_open(folder, file);
-  }
-};
-
-// What RichEdit shows for an RTF file.
-std::wstring rich_edit_text(const fs::path& file) {
-  LoadLibraryW(L"riched20.dll");
-  HWND edit = CreateWindowExW(0, RICHEDIT_CLASSW, L"", ES_MULTILINE, 0, 0, 400, 400, nullptr, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
-  if (edit == nullptr) return L"<no RichEdit>";
-  std::ifstream in(file, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  struct Source {
-    const std::string& bytes;
-    std::size_t at;
-  } source{bytes, 0};
-  EDITSTREAM stream{};
-  stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
-  stream.pfnCallback = [](DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* given) -> DWORD {
-    auto* s = reinterpret_cast<Source*>(cookie);
-    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(wanted), s->bytes.size() - s->at);
-    std::memcpy(buffer, s->bytes.data() + s->at, n);
-    s->at += n;
-    *given = static_cast<LONG>(n);
-    return 0;
-  };
-  SendMessageW(edit, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&stream));
-  std::wstring text(1 << 16, L'\0');
-  GETTEXTEX get{};
-  get.cb = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-  get.flags = GT_DEFAULT;
-  get.codepage = 1200;
-  const LRESULT length = SendMessageW(edit, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&get),
-                                      reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<std::size_t>(length > 0 ? length : 0));
-  DestroyWindow(edit);
-  return text;
-}
 
 // Wine 8 reads the classes from HKEY_LOCAL_MACHINE only (a key under
 // HKCU\Software\Classes is not seen through HKEY_CLASSES_ROOT): the open
@@ -123,16 +78,7 @@ class PrintoutHandOff : public ::testing::Test {
     return copy;
   }
 
-  // The recorder's lines, once it has written them (up to 20 s).
-  std::vector<std::string> recorded() {
-    const fs::path log = folder_ / "recorded.txt";
-    for (int i = 0; i < 200 && !fs::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    std::ifstream in(log);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
+  std::vector<std::string> recorded() { return testing_support::recorded_lines(folder_ / "recorded.txt"); }
 
   std::wstring printout(const char* name) const { return (folder_ / "Мои ключи" / name).wstring(); }
 
