@@ -172,4 +172,17 @@ int PrintCertificateCard(common::DialogView& view, const TollendState& state, co
                     });
 }
 
+void install_card_printing(TollendState& state) {
+  const auto in_1251 = [](const std::wstring& text) { return platform::from_wide(text, platform::CodePage::cp1251); };
+  state.print_key_card = [&state, in_1251](common::DialogView& view, const BaseRecord& record,
+                                           const std::wstring& identifier) {
+    PrintKeyCard(view, state, record.data(), in_1251(identifier));
+  };
+  state.print_certificate_card = [&state, in_1251](common::DialogView& view, const BaseRecord& record,
+                                                   const std::wstring& identifier, const std::wstring& line) {
+    PrintCertificateCard(view, state, record.data(), in_1251(identifier),
+                         platform::from_wide(line, platform::CodePage::utf8));
+  };
+}
+
 }  // namespace settings

@@ -13,9 +13,6 @@
 
 namespace settings {
 
-inline constexpr int key_record_size = 288;
-inline constexpr int certificate_record_size = 864;
-
 // The first eight bytes of the 256-byte public-key record's digest.
 using DigestHead = std::uint8_t[8];
 
@@ -39,5 +36,8 @@ int PrintKeyCard(common::DialogView& view, const TollendState& state, const std:
                  const std::string& identifier);
 int PrintCertificateCard(common::DialogView& view, const TollendState& state, const std::uint8_t* record,
                          const std::string& identifier, const std::string& signature_line);
+
+// The base viewer's card hooks of the state set to print these cards.
+void install_card_printing(TollendState& state);
 
 }  // namespace settings

@@ -4,6 +4,9 @@ namespace operations {
 
 int hash_buffer(const binding::CoreTable& core, const void* data, int length,
                 unsigned char (&digest)[buffer_digest_size]) {
+  if (core.cr_hash_open == nullptr || core.cr_hash_calc == nullptr || core.cr_hash_return == nullptr ||
+      core.cr_hash_close == nullptr)
+    return -1;
   cr_handle hash = 0;
   int result = core.cr_hash_open(&hash);
   if (result != 0) return result;

@@ -8,7 +8,8 @@ namespace operations {
 
 inline constexpr int buffer_digest_size = 32;
 
-// 0, or the first failing call's code.
+// 0, or the first failing call's code (-1 when the core lacks a hash
+// function).
 int hash_buffer(const binding::CoreTable& core, const void* data, int length,
                 unsigned char (&digest)[buffer_digest_size]);
 

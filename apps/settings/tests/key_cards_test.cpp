@@ -28,6 +28,7 @@ namespace {
 const std::string cards = std::string(SETTINGS_DATA_DIR) + "/cards/";
 const settings::DigestHead openssl_head = {0xf7, 0xf3, 0x8d, 0xd3, 0x41, 0x35, 0x8a, 0x40};
 constexpr char signature_line[] = "Не включен режим проверки целостности сертификатов";
+constexpr wchar_t signature_wide[] = L"Не включен режим проверки целостности сертификатов";
 
 std::string read_all(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -193,6 +194,26 @@ TEST_F(CardPrinting, Failures) {
     EXPECT_EQ(utf8(view_.boxes[0].text), c.box);
     EXPECT_TRUE(view_.programs.empty());
   }
+}
+
+TEST_F(CardPrinting, TheBaseViewersHooksPrintTheCards) {
+  word_at(L"C:\\Office16\\");
+  settings::install_card_printing(state_);
+  settings::BaseRecord base{};
+  const std::vector<std::uint8_t> cert = record("cert_record.bin");
+  std::copy(cert.begin(), cert.end(), base.begin());
+  state_.print_certificate_card(view_, base, L"Иванов01Клиент", signature_wide);
+  EXPECT_EQ(launched_file(), read_all(cards + "cert_card.rtf"));
+  view_.programs.clear();
+  std::fill(base.begin() + 288, base.end(), 0);
+  state_.print_key_card(view_, base, L"Иванов01Клиент");
+  EXPECT_EQ(launched_file(), read_all(cards + "key_card.rtf"));
+  // A core without its hash functions: the digest's format error, no crash.
+  state_.core.cr_hash_open = nullptr;
+  view_ = testing_support::FakeDialogView();
+  state_.print_key_card(view_, base, L"ABC");
+  ASSERT_EQ(view_.boxes.size(), 1u);
+  EXPECT_EQ(utf8(view_.boxes[0].text).rfind("Ошибка номер 20 в формате файла шаблона\n", 0), 0u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "apps/settings/key_cards.h"
 #include "apps/settings/tollend_core.h"
 #include "apps/settings/windows/tollend_windows.h"
 
@@ -13,6 +14,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   settings::install_error_texts();
   settings::TollendState state;
   settings_windows::install_window_operations(state);
+  settings::install_card_printing(state);
   settings_windows::run_main_dialog(state);
   if (state.core_module != nullptr) {
     settings::ReleaseCoreContext(state, state.viewer_context);
