@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_data.h"
 #include "core/cr_api.h"
 #include "platform/codepage.h"
 #include "platform/library.h"
@@ -313,18 +314,8 @@ void check_blocks_hash_pass(benchmark::State& state) {
     state.SkipWithError("the signed 256 MiB file could not be made");
     return;
   }
-  std::vector<char> piece(std::size_t{1} << 20);
   for (auto _ : state) {
-    std::ifstream in(bench().folder / "c" / "big" / "big.bin", std::ios::binary);
-    cr_handle hash = 0;
-    bool ok = cr_hash_open(&hash) == 0;
-    while (ok && in.read(piece.data(), static_cast<std::streamsize>(piece.size())).gcount() > 0)
-      ok = cr_hash_calc(hash, piece.data(), static_cast<int>(in.gcount())) == 0;
-    unsigned char digest[32];
-    int size = sizeof digest;
-    ok = ok && cr_hash_return(hash, digest, &size) == 0;
-    cr_hash_close(hash);
-    if (!ok) {
+    if (!::bench::core_hash_pass((bench().folder / "c" / "big" / "big.bin").string())) {
       state.SkipWithError("the hash pass failed");
       return;
     }

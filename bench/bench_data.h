@@ -34,4 +34,8 @@ class PseudoRandom {
 // A file of `size` such bytes.
 void write_pseudo_random_file(const std::string& path, std::int64_t size, std::uint32_t seed);
 
+// One GOST R 34.11-94 pass of the linked core over the whole file, in 1 MiB
+// pieces: false when a call fails.
+bool core_hash_pass(const std::string& path);
+
 }  // namespace bench
