@@ -17,7 +17,8 @@
 # control value.
 # Fourth section, the property-sheet extension: Lumeron64.dll registered
 # (its entries read back) and its rundll32 entry CheckSignFile on an
-# unsigned file, the box it shows printed.
+# unsigned file, the box it shows printed; then Wine's Properties of the
+# signed sample, its "Цифровая подпись" tab printed and pictured.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -25,7 +26,7 @@ root=$PWD
 bash scripts/install-deps.sh
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 --target zarn_caskel contextmenu_demo contextmenu_tablet_demo zarn_lumeron zarn_core zarn_rnglib \
-  Tollend settings_demo >/dev/null
+  zarn_asn1_library zarn_cms_library Tollend settings_demo propsheet_demo >/dev/null
 cmake --preset linux >/dev/null
 cmake --build --preset linux --target quillmark zarn_make_demo_keys zarn_rnglib >/dev/null
 native=$root/build/linux/bin
@@ -191,3 +192,11 @@ run $wine rundll32 "$(winpath "$bin/Lumeron64.dll")",CheckSignFile "$(winpath "$
 echo "the box (caption, icon, text):"
 tr '\t' '|' <"$demo/boxes.txt"
 unset ZARN_MESSAGE_BOX_LOG
+
+echo
+echo "=== the property-sheet extension: the signatures tab of the signed sample"
+# The demo's base of signers' keys as the first slot, no administrators'
+# check: Wine's Properties of the sample signed above.
+$wine reg add "$machine" /v sys_key /d "$(winpath "$demo/c/Quillmark/sign.dat")" /f /reg:32 >/dev/null 2>&1
+run timeout 120 $wine "$bin/propsheet_demo.exe" "$(winpath "$demo/c/work/sample.txt")"
+ls "$pictures"/propsheet_demo_tab.png 2>/dev/null || true
