@@ -18,6 +18,7 @@
 #include "installer/setup_behaviour.h"
 #include "installer/windows/windows_setup_system.h"
 #include "platform/codepage.h"
+#include "platform/launcher.h"
 #include "testing/fake_dialog_view.h"
 #include "testing/windows_run.h"
 
@@ -63,16 +64,10 @@ class SuiteSystem : public installer::WindowsSetupSystem {
   bool rebooted = false;
 };
 
-std::wstring system_program(const wchar_t* name) {
-  wchar_t system[MAX_PATH];
-  const UINT length = GetSystemDirectoryW(system, MAX_PATH);
-  return std::wstring(system, length) + L"\\" + name;
-}
-
 // As a user starts it from Explorer: cmd.exe in a console of its own, which
 // reads the batch file in the console's (OEM) code page.
 std::uint32_t run_testhash() {
-  const std::wstring cmd = system_program(L"cmd.exe");
+  const std::wstring cmd = platform::system_program(L"cmd.exe");
   const std::wstring line = L"cmd.exe /c start \"\" /wait /min \"" + cmd + L"\" /c \"" + install_folder() +
                             L"\\testhash.cmd\"";
   return testing_support::run_windows_command_line(cmd, line, std::string(), 120000).code;
@@ -125,7 +120,7 @@ void forget_installation() {
 }
 
 void unregister(const wchar_t* server) {
-  testing_support::run_windows_program(system_program(L"regsvr32.exe"), {L"/u", L"/s", install_folder() + L"\\" + server});
+  testing_support::run_windows_program(platform::system_program(L"regsvr32.exe"), {L"/u", L"/s", install_folder() + L"\\" + server});
 }
 
 TEST(SuitePackage, InstallsEveryDeliverableAndTesthashChecksThem) {
